@@ -1,0 +1,41 @@
+// Start-up order, the one-shot deferred initialisation and the command-line modes.
+#include "app/CommandLine.h"
+#include "app/Texts.h"
+#include "app/Unit1.h"
+#include "remove/Backups.h"
+#include "report/Report.h"
+#include "settings/uSaveReg.h"
+#include "sys/uReg.h"
+
+void TForm1::FormCreate() {
+  try {
+    EnableDebugPrivilege();
+  } catch (...) {
+  }
+  SetCaption(ProductTitle);
+  try {
+    EnsureBackupFolder();
+  } catch (...) {
+  }
+}
+
+void TForm1::FormShow() {
+  if (ParamCount() >= 1 && ParamStr(1) == L"-log") {
+    Scan(true);
+    WriteScanReport(LV, ParamStr(2));
+    if (ParamStr(3) == L"-remove") {
+      for (int i = 0; i < LV.Count(); ++i) LV.SetChecked(i, true);
+      Remove(true, ParamStr(4) == L"-reboot");
+    }
+    ExitProcess(0);
+  }
+  if (ParamStr(1) == L"-rrv" && !ParamStr(2).empty()) FixRunValue(ParamStr(2));
+  if (ParamStr(1) == L"-uin" && !ParamStr(2).empty()) FixUserinitValue(ParamStr(2));
+}
+
+void TForm1::Timer1Timer() {
+  Timer1.SetEnabled(false);
+  if (SettingExists(L"BackupFile")) CheckBox1.SetChecked(ReadBoolSetting(L"BackupFile"));
+  if (SettingExists(L"BackupReg")) CheckBox2.SetChecked(ReadBoolSetting(L"BackupReg"));
+  InitializeLanguage();
+}
