@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/TestSupport.h"
+#include "ui/MessageBox.h"
 
 using test::MainForm;
 
@@ -18,4 +19,40 @@ TEST(FindingsList, AddToListViewDropsPathsEqualWhenAToZAreFolded) {
   EXPECT_EQ(f.LV.SubItem(0, 0), L"No action taken");
   EXPECT_EQ(f.LV.Caption(3), L"");
   for (int i = 0; i < f.LV.Count(); ++i) EXPECT_FALSE(f.LV.Checked(i)) << "row " << i;
+}
+
+TEST(ScanPass, NothingFoundSaysSoAndLeavesDeleteDisabled) {
+  TForm1& f = MainForm();
+  f.AddToListView(L"C:\\left\\over.exe", L"");  // a previous pass's row is discarded
+  f.Button2.SetEnabled(true);
+  test::TBoxRecorder boxes;
+  bool scanEnabled = true, deleteEnabled = true, marquee = false;
+  ui::SetMessageBoxHandler([&](const std::wstring& text, const std::wstring& caption, UINT style) {
+    boxes.Boxes.push_back({text, caption, style});
+    scanEnabled = f.Button1.Enabled();
+    deleteEnabled = f.Button2.Enabled();
+    marquee = f.ProgressBar1.Marquee();
+    return IDOK;
+  });
+  f.Scan(false);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, L"Tarvik trojan was not found in your system.\r\n");
+  EXPECT_EQ(boxes.Boxes[0].Caption, L"Scan Finished");
+  EXPECT_EQ(boxes.Boxes[0].Style, static_cast<UINT>(MB_TOPMOST | MB_ICONINFORMATION));
+  EXPECT_FALSE(scanEnabled) << "both buttons are disabled while the pass runs";
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_TRUE(marquee);
+  EXPECT_EQ(f.LV.Count(), 0);
+  EXPECT_TRUE(f.Button1.Enabled());
+  EXPECT_FALSE(f.Button2.Enabled());
+  EXPECT_FALSE(f.ProgressBar1.Marquee());
+}
+
+TEST(ScanPass, SilentPassShowsNoBox) {
+  TForm1& f = MainForm();
+  test::TBoxRecorder boxes;
+  f.Scan(true);
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(f.Button1.Enabled());
+  EXPECT_FALSE(f.Button2.Enabled());
 }
