@@ -301,6 +301,53 @@ void TRemoteListView::SetChecked(int row, bool bChecked) {
   SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote_));
 }
 
+int RunShell(const std::string& command, DWORD timeoutMs) {
+  static int counter = 0;
+  const std::string status =
+      "/tmp/tarvik-shell-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + ".status";
+  const std::wstring statusW = WindowsPathOf(Widen(status));
+  DeleteFileW(statusW.c_str());
+  // The script is handed over in a file, so that no quoting stands between it and the shell.
+  const std::string script = status + ".sh";
+  WriteBytes(WindowsPathOf(Widen(script)), "exec </dev/null >/dev/null 2>&1\n(" + command + ")\necho $? >" + status + ".tmp\nmv " +
+                                                status + ".tmp " + status + "\n");
+  std::wstring cmd = L"/bin/sh " + Widen(script);
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // A Unix process gives no handle to wait on: the script leaves its status in a file.
+  int result = -1;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    if (!Exists(statusW)) continue;
+    result = std::atoi(ReadBytes(statusW).c_str());
+    break;
+  }
+  DeleteFileW(statusW.c_str());
+  DeleteFileW(WindowsPathOf(Widen(script)).c_str());
+  return result;
+}
+
+TSmallDisk::TSmallDisk(const std::string& name, unsigned kilobytes) {
+  unix_ = "/tmp/tarvik-disk-" + name + "-" + std::to_string(GetCurrentProcessId());
+  Mounted = RunShell("mkdir -p " + unix_ + " && mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tmpfs " +
+                     unix_) == 0;
+  Dir = WindowsPathOf(Widen(unix_)) + L"\\";
+}
+
+TSmallDisk::~TSmallDisk() {
+  if (Mounted) RunShell("umount " + unix_ + " || umount -l " + unix_);
+  RunShell("rmdir " + unix_);
+}
+
+bool TSmallDisk::MakeReadOnly() { return RunShell("mount -o remount,ro " + unix_) == 0; }
+
+bool TSmallDisk::Fill() {
+  RunShell("dd if=/dev/zero of=" + unix_ + "/filler bs=1024");
+  return RunShell("! dd if=/dev/zero of=" + unix_ + "/filler2 bs=1 count=1") == 0;
+}
+
 std::string ThrowawayPhase() {
   const char* p = std::getenv("TARVIK_THROWAWAY_PHASE");
   return p ? p : "";

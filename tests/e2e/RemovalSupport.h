@@ -97,6 +97,24 @@ private:
 // The control ids of the main window that the scenarios use.
 constexpr int ListViewId = 1001, ScanButtonId = 1003, DeleteButtonId = 1004;
 
+// Runs a Unix shell command outside Wine and waits for it; its exit status, or -1 when it did not end.
+int RunShell(const std::string& command, DWORD timeoutMs = 60000);
+
+// A small file system of its own (tmpfs), mounted for the test and unmounted at the end. Mounting needs
+// the right to mount; Mounted tells whether it worked.
+class TSmallDisk {
+public:
+  TSmallDisk(const std::string& name, unsigned kilobytes);
+  ~TSmallDisk();
+  bool Mounted = false;
+  std::wstring Dir;  // its Windows path, with a trailing backslash
+  bool MakeReadOnly();
+  bool Fill();  // writes until no byte more fits
+
+private:
+  std::string unix_;
+};
+
 // Runs testName in a Wine prefix made for it and thrown away after, for steps that restart Windows:
 // under Wine a restart ends every process of the prefix, the test run included. The test runs there
 // once per phase: "run" (with ExitWindowsEx traced) and, when asked, "after" (once every process of
