@@ -306,6 +306,24 @@ TEST(RemovalPass, RunRepairIsScheduledOnlyWhenItsPathSurvivesTheCommandLine) {
   }
 }
 
+// The same holds for the Userinit repair: a text the program would not get back whole is not scheduled.
+// (Files never hold a double quote; a row's caption can, after an edit in the list.)
+TEST(RemovalPass, UserinitRepairIsScheduledOnlyWhenItsTextSurvivesTheCommandLine) {
+  TForm1& f = MainForm();
+  TRemovalSandbox sandbox(false, false);
+  const std::wstring quoted = L"C:\\odd\\a\" b.exe", plain = L"C:\\odd\\plain name.exe";
+  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit",
+            SystemFolder() + L"userinit.exe," + quoted + L"," + plain + L",");
+  AddRow(f, quoted, UserinitRegPath, true);
+  AddRow(f, plain, UserinitRegPath, true);
+  sandbox.Boxes.Answer = IDNO;
+  f.Remove(false, false);
+  EXPECT_EQ(RunOnceEntry(0), L"");
+  EXPECT_EQ(RunOnceEntry(1), Entry(L"-uin", plain + L","));
+  EXPECT_EQ(ParamStrOf(RunOnceEntry(1), 2), plain + L",");
+  EXPECT_EQ(sandbox.Boxes.Boxes.size(), 1u);
+}
+
 // Rows that point at nothing sensible: nothing breaks, and nothing but the ticked row's own file goes.
 TEST(RemovalPass, OddRowsNeitherFailNorTouchOtherFiles) {
   TForm1& f = MainForm();
