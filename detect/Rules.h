@@ -14,4 +14,8 @@ unsigned long long FileSize64(const std::wstring& sPath);
 constexpr unsigned long long MaxGuidFileSize = 2000000;
 
 std::wstring NormalizeCommandPath(std::wstring sText);
+// The long form of a path: GetLongPathNameW when the system has it, else the shell's parse of the
+// path; the path unchanged when neither knows it.
 std::wstring LongPathOf(const std::wstring& sPath);
+// The shell's way alone: the file-system path of the parsed item, or empty text.
+std::wstring ShellParsedPathOf(const std::wstring& sPath);

@@ -47,7 +47,7 @@ make_prefix() {
     wineserver -w
   fi
   # Start the prefix's services with every stream redirected, so nothing holds our pipes.
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true  # fails when a server already runs
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 

@@ -48,8 +48,11 @@ bool WithValuePath(HKEY hRoot, const std::wstring& sPath, REGSAM access, F fAct)
   std::wstring key = sPath.substr(0, static_cast<size_t>(p - 1));
   std::wstring name = sPath.substr(static_cast<size_t>(p));
   TRegKey k;
-  if (RegOpenKeyExW(hRoot, key.c_str(), 0, access, k.Put()) != ERROR_SUCCESS) return false;
-  return fAct(k.Get(), name) == ERROR_SUCCESS;
+  // The registry calls return their error instead of setting it; leave it for GetLastError.
+  LONG rc = RegOpenKeyExW(hRoot, key.c_str(), 0, access, k.Put());
+  if (rc == ERROR_SUCCESS) rc = fAct(k.Get(), name);
+  if (rc != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(rc));
+  return rc == ERROR_SUCCESS;
 }
 
 }  // namespace

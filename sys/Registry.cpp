@@ -24,7 +24,10 @@ bool TRegAccessor::OpenKey(const std::wstring& sPath, bool bCanCreate) {
   } else {
     rc = RegOpenKeyExW(RootKey, path.c_str(), 0, Access, &h);
   }
-  if (rc != ERROR_SUCCESS) return false;
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));  // the registry call returns its error instead of setting it
+    return false;
+  }
   key_.Reset(h);
   return true;
 }

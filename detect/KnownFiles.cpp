@@ -1,0 +1,69 @@
+// The known-file scan: the trojan's five names in a folder, and the autostart entry that starts each.
+#include "app/Unit1.h"
+#include "detect/Rules.h"
+#include "sys/Handles.h"
+#include "sys/Text.h"
+#include "sys/uReg.h"
+#include "ui/Application.h"
+
+const std::array<const wchar_t*, 5> KnownFileNames = {L"ntos.exe", L"oembios.exe", L"twext.exe", L"sdra64.exe",
+                                                      L"pdfupd.exe"};
+
+namespace {
+
+const wchar_t* const WinlogonKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+const wchar_t* const UserinitPath = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Userinit";
+const wchar_t* const RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace
+
+void TForm1::ScanFolder(const std::wstring& sFolder, const std::wstring& sMask) {
+  const std::wstring folder = IncludeTrailingBackslash(sFolder);
+  WIN32_FIND_DATAW fd;
+  TFindHandle search(FindFirstFileW((folder + sMask).c_str(), &fd));
+  if (!search) return;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ui::ProcessMessages();
+    Sleep(10);
+    const std::wstring name = LowerAZ(fd.cFileName);
+    for (const wchar_t* known : KnownFileNames) {
+      if (name == known) {
+        CheckSuspectFile(folder + fd.cFileName);
+        break;
+      }
+    }
+  } while (FindNextFileW(search.Get(), &fd));
+}
+
+void TForm1::CheckSuspectFile(const std::wstring& sPath) {
+  if (!FileExists(sPath)) return;
+  // Not guarded: a Userinit value that is not a string ends the scan pass with the error box.
+  const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
+  if (ContainsText(userinit, sPath)) AddToListView(sPath, UserinitPath);
+  std::wstring r = FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
+  if (!r.empty()) AddToListView(sPath, r);
+  r = FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);
+  if (!r.empty()) AddToListView(sPath, r);
+  AddToListView(sPath, L"");
+}
+
+std::wstring FindRunValueFor(HKEY hRoot, const std::wstring& sKey, const std::wstring& sPath) {
+  std::wstring result;
+  TRegAccessor reg(hRoot);
+  if (!reg.OpenKey(sKey, false)) return result;
+  const std::wstring wanted = LowerAZ(sPath);
+  for (const std::wstring& name : reg.GetValueNames()) {
+    ui::ProcessMessages();
+    if (reg.GetDataType(name) != TRegDataType::String) continue;
+    std::wstring text;
+    try {
+      text = reg.ReadString(name);
+    } catch (...) {
+      continue;
+    }
+    if (LowerAZ(LongPathOf(NormalizeCommandPath(text))) == wanted)
+      result = RootKeyName(hRoot) + sKey + L"\\" + name;  // the last match wins
+  }
+  return result;
+}
