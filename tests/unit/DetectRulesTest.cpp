@@ -246,3 +246,19 @@ TEST(ScanFolder, UserinitThatIsNotAStringEndsTheScanPass) {
   f.Button1.SetEnabled(true);
   f.ProgressBar1.SetMarquee(false);
 }
+
+TEST(ScanFolder, EmptyFolderTextSearchesTheRootOfTheCurrentDrive) {
+  // What the scan pass does when the shell has no application-data folder to give.
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  TTempDir dir;  // on drive C:
+  ASSERT_TRUE(SetCurrentDirectoryW(dir.Path.c_str()));
+  {
+    TPlantedFile atRoot(L"C:\\twext.exe", "x");
+    TForm1& f = MainForm();
+    f.ScanFolder(L"", L"*.exe");
+    ASSERT_EQ(f.LV.Count(), 1);
+    EXPECT_EQ(f.LV.Caption(0), L"\\twext.exe");
+  }
+  SetCurrentDirectoryW(previous);
+}
