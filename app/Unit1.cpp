@@ -127,6 +127,13 @@ void TForm1::CreateControls() {
   // Language tab: a pick-only list; the window's height includes the dropped-down list
   cbLang.Create(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, TabSheet3, IDC_CBLANG, 28, 31, 205,
                 200, font);
+  for (int round = 0; round < 3; ++round) {  // the closed list is 21 pixels high, whatever its font
+    RECT closed;
+    GetWindowRect(cbLang.Handle, &closed);
+    if (closed.bottom - closed.top == 21) break;
+    LRESULT field = SendMessageW(cbLang.Handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    SendMessageW(cbLang.Handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + 21 - (closed.bottom - closed.top));
+  }
 
   ShowTab(0);
 }

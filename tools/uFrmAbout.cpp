@@ -5,22 +5,11 @@
 #include "resources/resource.h"
 #include "sys/uReg.h"
 #include "tools/Actions.h"
+#include "tools/uFrmAboutRes.h"
 
 TFrmAbout* FrmAbout = nullptr;
 
 namespace {
-
-enum TFrmAboutId : int {
-  IDC_ABOUT_IMAGE1 = 1101,
-  IDC_ABOUT_BEVEL2,
-  IDC_ABOUT_LABEL1,
-  IDC_ABOUT_LABEL7,
-  IDC_ABOUT_LABEL2,
-  IDC_ABOUT_LABEL3,
-  IDC_ABOUT_LABEL4,
-  IDC_ABOUT_IMGFACEBOOKLIKE,
-  IDC_ABOUT_IMGTWEET,
-};
 
 constexpr int ClientWidth = 449, ClientHeight = 293;
 constexpr COLORREF LinkColour = RGB(0, 0, 128);

@@ -180,8 +180,38 @@ HBITMAP LoadAlphaBitmap(int resourceId) {
   return bitmap;
 }
 
+namespace {
+
+// A lowered line: the shadow colour above, the highlight below, on the parent's background.
+LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      SetDCBrushColor(dc, BackgroundColorOf(GetParent(hwnd)));
+      FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      RECT line{r.left, r.top, r.right, r.top + 1};
+      FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+      line = {r.left, r.top + 1, r.right, r.top + 2};
+      FillRect(dc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
 void TBevel::Create(HWND hParent, int id, int left, int top, int width, int height) {
-  TControl::Create(L"STATIC", L"", SS_ETCHEDHORZ, 0, hParent, id, left, top, width, height, nullptr);
+  RegisterClassOnce(L"TarvikBevel", BevelProc);
+  TControl::Create(L"TarvikBevel", L"", 0, 0, hParent, id, left, top, width, height, nullptr);
 }
 
 void TCheckBox::SetChecked(bool b) {
