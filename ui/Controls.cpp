@@ -107,6 +107,17 @@ void TControl::SetHandCursor() { SetPropW(Handle, HandCursorProp, reinterpret_ca
 void TLabel::Create(const std::wstring& sText, HWND hParent, int id, int left, int top, int width, int height,
                     HFONT hFont) {
   TControl::Create(L"STATIC", sText, SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX, 0, hParent, id, left, top, width, height, hFont);
+  // A text wider than the label's place (another font stands in, say) widens the label instead of
+  // being cut.
+  HDC dc = GetDC(Handle);
+  HGDIOBJ old = SelectObject(dc, hFont ? hFont : GetStockObject(DEFAULT_GUI_FONT));
+  RECT extent{0, 0, 0, 0};  // measured as the label draws it
+  DrawTextW(dc, sText.c_str(), static_cast<int>(sText.size()), &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(Handle, dc);
+  constexpr int Slack = 4;  // room for the overhang of glyphs made bold by the font engine
+  if (extent.right + Slack > width)
+    SetWindowPos(Handle, nullptr, 0, 0, extent.right + Slack, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 namespace {

@@ -41,7 +41,8 @@ public:
   void SetHandCursor();
 };
 
-// A label: static text that reports clicks (STN_CLICKED) to its form.
+// A label: static text on one line that reports clicks (STN_CLICKED) to its form. Its place is at
+// least the size given; a text that needs more room widens it.
 class TLabel : public TControl {
 public:
   void Create(const std::wstring& sText, HWND hParent, int id, int left, int top, int width, int height, HFONT hFont);

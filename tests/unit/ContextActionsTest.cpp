@@ -5,6 +5,7 @@
 #include "sys/uReg.h"
 #include "tests/unit/TestSupport.h"
 #include "tools/Actions.h"
+#include "tools/uFrmAbout.h"
 #include "ui/Controls.h"
 #include "ui/Menus.h"
 
@@ -133,9 +134,11 @@ TEST(MenuHotkeys, EachItemGetsALetterNoEarlierItemTook) {
   DestroyMenu(menu);
 }
 
-// The main window's fonts: Verdana, or the platform's stand-in where it is missing.
-TEST(MainWindowFonts, FollowTheLayout) {
+// The fonts of the two windows: Verdana in the main window, Tahoma in the about box, or the platform's
+// stand-in where one is missing.
+TEST(WindowFonts, FollowTheLayout) {
   TForm1& f = test::MainForm();
+  TFrmAbout* about = &test::AboutBox();
   std::wstring face = ui::FontFaceExists(L"Verdana") ? L"Verdana" : L"";
   struct TCase {
     HWND Control;
@@ -146,6 +149,8 @@ TEST(MainWindowFonts, FollowTheLayout) {
       {f.Button2.Handle, -11, FW_NORMAL, false}, {f.Button1.Handle, -11, FW_BOLD, false},
       {f.Label3.Handle, -11, FW_BOLD, true},     {f.Label4.Handle, -17, FW_NORMAL, false},
       {f.LV.Handle, -11, FW_NORMAL, false},      {f.CheckBox1.Handle, -11, FW_NORMAL, false},
+      {about->Label1.Handle, -13, FW_BOLD, false}, {about->Label7.Handle, -11, FW_BOLD, false},
+      {about->Label4.Handle, -11, FW_BOLD, true},
   };
   for (const TCase& c : cases) {
     LOGFONTW lf{};

@@ -90,17 +90,6 @@ struct TTestList {
   ui::TComboBox List;
 };
 
-TFrmAbout& AboutBox() {
-  static TFrmAbout* about = [] {
-    test::MainForm();
-    auto* a = new TFrmAbout;
-    a->Create();
-    FrmAbout = a;
-    return a;
-  }();
-  return *about;
-}
-
 }  // namespace
 
 TEST(FileBaseName, DropsTheFolderAndTheLastExtension) {
@@ -224,7 +213,7 @@ TEST(InitializeLanguage, ALangValueThatIsNotTextRaisesAndAppliesNothing) {
 // Every text of the 25 lookups lands in its control at once, menus and the about box included.
 TEST(SetLanguage, RelabelsEveryControlMenuAndTheAboutBox) {
   TLanguageSettings settings;
-  TFrmAbout& about = AboutBox();
+  TFrmAbout& about = test::AboutBox();
   TForm1& f = test::MainForm();
   test::TTempDir dir;
   const std::pair<const wchar_t*, const wchar_t*> texts[] = {
