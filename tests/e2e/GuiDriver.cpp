@@ -83,14 +83,17 @@ BOOL CALLBACK FindAny(HWND h, LPARAM lp) {
 
 struct TCollect {
   const wchar_t* Class;
+  const wchar_t* Title;
   std::set<DWORD> Pids;
+  HWND First = nullptr;
 };
 
 BOOL CALLBACK CollectPids(HWND h, LPARAM lp) {
   auto* c = reinterpret_cast<TCollect*>(lp);
   wchar_t cls[64] = {};
   GetClassNameW(h, cls, 64);
-  if (lstrcmpW(cls, c->Class) == 0) {
+  if (lstrcmpW(cls, c->Class) == 0 && (!c->Title || TextOf(h) == c->Title)) {
+    if (!c->First) c->First = h;
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
     c->Pids.insert(pid);
@@ -221,8 +224,14 @@ void ClickControl(HWND h) {
 
 void ChooseCommand(HWND hTop, int id) { PostMessageW(hTop, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-int EndProgramsWithWindow(const wchar_t* sClass) {
-  TCollect c{sClass, {}};
+HWND FindTopWindow(const wchar_t* sClass, const wchar_t* sTitle) {
+  TCollect c{sClass, sTitle, {}};
+  EnumWindows(CollectPids, reinterpret_cast<LPARAM>(&c));
+  return c.First;
+}
+
+int EndProgramsWithWindow(const wchar_t* sClass, const wchar_t* sTitle) {
+  TCollect c{sClass, sTitle, {}};
   EnumWindows(CollectPids, reinterpret_cast<LPARAM>(&c));
   for (DWORD pid : c.Pids) {
     HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);

@@ -69,8 +69,10 @@ void ClickControl(HWND h);
 // Chooses a menu command of the window, as a click on the item does.
 void ChooseCommand(HWND hTop, int id);
 
-// Ends every process that shows a top-level window of this class (programs the tested one started).
-int EndProgramsWithWindow(const wchar_t* sClass);
+// A top-level window of any process with this class and, unless sTitle is null, this title.
+HWND FindTopWindow(const wchar_t* sClass, const wchar_t* sTitle = nullptr);
+// Ends every process that shows such a window (programs the tested one started).
+int EndProgramsWithWindow(const wchar_t* sClass, const wchar_t* sTitle = nullptr);
 
 // The settings key of the program in the current user's registry.
 inline constexpr const wchar_t* SettingsKey = L"Software\\Quorvane\\OskelRemover";

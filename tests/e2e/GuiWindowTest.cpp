@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/Unit1Res.h"
 #include "tests/e2e/GuiDriver.h"
@@ -448,7 +449,7 @@ TEST(Window, RightClickInTheListOpensThePopupMenuAndOpenInRegeditGoesToTheFindin
     return GetString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit",
                      L"LastKey") == L"Computer\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
   }));
-  EXPECT_TRUE(WaitUntil([] { return FindWindowW(L"RegEdit_RegEdit", nullptr) != nullptr; }, 20000))
+  EXPECT_TRUE(WaitUntil([] { return FindTopWindow(L"RegEdit_RegEdit") != nullptr; }, 20000))
       << "the Registry Editor is started";
   EndProgramsWithWindow(L"RegEdit_RegEdit");
 }
@@ -540,4 +541,124 @@ TEST(Window, ExitEndsTheProgramAtOnceWithCodeZero) {
   ASSERT_TRUE(run.WaitForFirstTick());
   ChooseCommand(run.Main, IDM_EXIT1);
   EXPECT_EQ(run.Session.WaitForExit(), 0u);
+}
+
+namespace {
+
+// Points the shell's "open" of a class of documents (a file extension's class, or a web scheme) at
+// a recorder that appends what it was asked to open to a file; put back at the end.
+class TOpenRecorder {
+public:
+  TOpenRecorder(const std::wstring& sClass, const std::wstring& sLog)
+      : key_(L"Software\\Classes\\" + sClass + L"\\shell\\open\\command"),
+        created_(!KeyExists(key_)),
+        guard_(HKEY_LOCAL_MACHINE, key_, L"") {
+    SetString(HKEY_LOCAL_MACHINE, key_, L"", L"C:\\windows\\system32\\cmd.exe /c echo %1>>\"" + sLog + L"\"");
+  }
+  ~TOpenRecorder() {
+    if (created_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_.c_str());
+  }
+  static bool KeyExists(const std::wstring& sKey) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, sKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+  }
+
+private:
+  std::wstring key_;
+  bool created_;
+  TValueGuard guard_;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+// The documents beside the program and the web links open through the shell; a missing document
+// opens nothing and says nothing.
+TEST(Window, DocumentsAndWebLinksOpenThroughTheShell) {
+  TSettingsGuard settings;
+  TInstall install(L"gui-documents");
+  const std::wstring log = install.Dir + L"opened.txt";
+  bool txtClassMade = !TOpenRecorder::KeyExists(L"Software\\Classes\\.txt");
+  TValueGuard txtClass(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"");
+  SetString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"", L"txtfile");
+  TOpenRecorder documents(L"txtfile", log), web(L"https", log);
+  struct TRemoveKey {
+    bool Made;
+    ~TRemoveKey() {
+      if (Made) RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt");
+    }
+  } txtKey{txtClassMade};
+
+  TWindowRun run(install);
+  ASSERT_TRUE(run.WaitForFirstTick());
+  auto opened = [&] { return Lower(ReadBytes(log)); };
+  // No Changelog.txt and no EULA.txt beside the program: nothing is opened and no box appears.
+  ChooseCommand(run.Main, IDM_OPENCHANGELOG1);
+  ChooseCommand(run.Main, IDM_OPENEULA1);
+  Sleep(1500);
+  EXPECT_FALSE(Exists(log));
+  EXPECT_EQ(FindProcessWindow(run.Session.Pid, L"#32770"), nullptr);
+
+  WriteBytes(install.Dir + L"Changelog.txt", "v1.9.3\r\n");
+  WriteBytes(install.Dir + L"eula.txt", "licence\r\n");  // any letter case will do
+  ChooseCommand(run.Main, IDM_OPENCHANGELOG1);
+  EXPECT_TRUE(WaitUntil([&] { return opened().find("changelog.txt") != std::string::npos; })) << opened();
+  ChooseCommand(run.Main, IDM_OPENEULA1);
+  EXPECT_TRUE(WaitUntil([&] { return opened().find("eula.txt") != std::string::npos; })) << opened();
+
+  struct TLink {
+    const char* Name;
+    std::function<void()> Click;
+    const char* Address;
+  };
+  HWND about = FindAnyProcessWindow(run.Session.Pid, L"TFrmAbout");
+  const TLink links[] = {
+      {"web address", [&] { ClickControl(run.Control(IDC_LABEL3)); }, "https://www.quorvane.example/"},
+      {"Like", [&] { ClickControl(run.Control(IDC_IMGFACEBOOKLIKE)); }, "https://www.quorvane.example/social/facebook"},
+      {"Tweet", [&] { ClickControl(run.Control(IDC_IMGTWEET)); }, "https://www.quorvane.example/social/twitter"},
+      {"Homepage", [&] { ChooseCommand(run.Main, IDM_QUORVANEHOMEPAGE1); }, "https://www.quorvane.example/"},
+      {"about box address", [&] { ClickControl(ControlById(about, IDC_ABOUT_LABEL3)); },
+       "https://www.quorvane.example/"},
+      {"about box Facebook", [&] { ClickControl(ControlById(about, IDC_ABOUT_IMGFACEBOOKLIKE)); },
+       "https://www.quorvane.example/social/facebook"},
+      {"about box Twitter", [&] { ClickControl(ControlById(about, IDC_ABOUT_IMGTWEET)); },
+       "https://www.quorvane.example/social/twitter"},
+  };
+  for (const TLink& link : links) {
+    SCOPED_TRACE(link.Name);
+    DeleteFileW(log.c_str());
+    link.Click();
+    EXPECT_TRUE(WaitUntil([&] { return opened().find(link.Address) != std::string::npos; })) << opened();
+  }
+  DeleteFileW(log.c_str());
+  ClickControl(ControlById(about, IDC_ABOUT_LABEL4));
+  EXPECT_TRUE(WaitUntil([&] { return opened().find("eula.txt") != std::string::npos; })) << opened();
+}
+
+// The two utilities start Windows programs that nothing waits for.
+TEST(Window, UtilitiesStartTaskManagerAndTheRegistryEditor) {
+  TSettingsGuard settings;
+  TInstall install(L"gui-utilities");
+  TWindowRun run(install);
+  ASSERT_TRUE(run.WaitForFirstTick());
+  struct TCase {
+    int Command;
+    const wchar_t* WindowClass;
+    const wchar_t* Title;
+  };
+  const TCase cases[] = {{IDM_ASKMANAGER1, L"#32770", L"Task Manager"},
+                         {IDM_REGISTRYEDITOR1, L"RegEdit_RegEdit", nullptr}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.WindowClass));
+    ChooseCommand(run.Main, c.Command);
+    EXPECT_TRUE(WaitUntil([&] { return FindTopWindow(c.WindowClass, c.Title) != nullptr; }, 20000));
+    EndProgramsWithWindow(c.WindowClass, c.Title);
+    EXPECT_TRUE(IsWindowEnabled(run.Main)) << "nothing waits for the program";
+  }
 }
