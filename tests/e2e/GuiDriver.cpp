@@ -206,6 +206,12 @@ std::vector<std::wstring> ComboItems(HWND hCombo) {
   return items;
 }
 
+std::wstring SelectedItem(HWND hCombo) {
+  LRESULT i = SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
+  std::vector<std::wstring> items = ComboItems(hCombo);
+  return i >= 0 && static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : L"<none>";
+}
+
 void PickComboItem(HWND hCombo, int index) {
   SendMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   SendMessageW(GetParent(hCombo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hCombo), CBN_SELCHANGE),

@@ -59,6 +59,8 @@ int AddRow(HANDLE hProcess, HWND hList, const std::wstring& sFile, const std::ws
 // Selects the row and gives it the focus mark, as a click does.
 void SelectRow(HANDLE hProcess, HWND hList, int row);
 std::vector<std::wstring> ComboItems(HWND hCombo);
+// The selected entry's text; "<none>" when nothing is selected.
+std::wstring SelectedItem(HWND hCombo);
 // Picks an entry as the user does: the list's selection changes and the list tells its window.
 void PickComboItem(HWND hCombo, int index);
 

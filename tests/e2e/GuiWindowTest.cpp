@@ -62,12 +62,17 @@ public:
   }
 };
 
+// The source tree, for the files that ship beside the program: TARVIK_SOURCE, or else two folders up
+// from the program under test (build/<preset>/TarvikRemover.exe). The test runner passes only the first
+// of several environment entries, so the second way is the one that usually counts.
 std::wstring SourceDir() {
-  const char* p = std::getenv("TARVIK_SOURCE");
-  std::wstring w = p ? std::wstring(p, p + strlen(p)) : L"";
+  const char* source = std::getenv("TARVIK_SOURCE");
+  const char* exe = std::getenv("TARVIK_EXE");
+  std::string unix = source ? std::string(source) + "/" : exe ? std::string(exe) + "/../../../" : "";
+  std::wstring w(unix.begin(), unix.end());
   for (auto& c : w)
     if (c == L'/') c = L'\\';
-  return L"Z:" + w + L"\\";
+  return L"Z:" + w;
 }
 
 void InstallLanguage(const TInstall& install, const std::wstring& sName) {
@@ -246,7 +251,7 @@ TEST(Window, ALanguagePickRelabelsTheWholeWindowAtOnceAndIsKeptForTheNextStart) 
     wchar_t locale[128] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, locale, 128);
     ASSERT_STREQ(locale, L"English") << "the test prefix runs with an English locale";
-    EXPECT_EQ(ComboItems(cb)[SendMessageW(cb, CB_GETCURSEL, 0, 0)], L"English");
+    EXPECT_EQ(SelectedItem(cb), L"English");
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, SettingsKey, L"Lang"), L"English");
     EXPECT_EQ(run.Tabs(), BuiltInTabs);
 
@@ -271,7 +276,7 @@ TEST(Window, ALanguagePickRelabelsTheWholeWindowAtOnceAndIsKeptForTheNextStart) 
   ASSERT_NE(again.Main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return again.Tabs()[0] == L"  T-Scan  "; }));
   HWND cb = again.Control(IDC_CBLANG);
-  EXPECT_EQ(ComboItems(cb)[SendMessageW(cb, CB_GETCURSEL, 0, 0)], L"Testish");
+  EXPECT_EQ(SelectedItem(cb), L"Testish");
 }
 
 // A stored language without a file: nothing selected, "Lang" stored empty, built-in texts; at the
@@ -300,7 +305,7 @@ TEST(Window, AStoredLanguageWithoutFileFallsBackToBuiltInTextsThenToEnglish) {
   TWindowRun run(install);
   ASSERT_TRUE(WaitUntil([] { return GetString(HKEY_CURRENT_USER, SettingsKey, L"Lang") == L"English"; }));
   HWND cb = run.Control(IDC_CBLANG);
-  EXPECT_EQ(ComboItems(cb)[SendMessageW(cb, CB_GETCURSEL, 0, 0)], L"English");
+  EXPECT_EQ(SelectedItem(cb), L"English");
 }
 
 TEST(Window, CheckBoxesStoreTheirStateAtOnceAndGetItBackAtTheNextStart) {
