@@ -164,3 +164,22 @@ TEST(WindowFonts, FollowTheLayout) {
     }
   }
 }
+
+// Links and pictures that react to clicks show the hand cursor, wherever they sit; other controls
+// keep theirs.
+TEST(HandCursor, ShowsOverClickableLabelsAndPictures) {
+  TForm1& f = test::MainForm();
+  TFrmAbout& about = test::AboutBox();
+  const std::pair<HWND, bool> cases[] = {
+      {f.Label3.Handle, true},         {f.imgTweet.Handle, true},          {f.imgFacebookLike.Handle, true},
+      {about.Label3.Handle, true},     {about.Label4.Handle, true},        {about.imgTweet.Handle, true},
+      {f.Button1.Handle, false},       {f.Label4.Handle, false},           {about.Label1.Handle, false},
+  };
+  for (const auto& [control, hand] : cases) {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    LRESULT handled = SendMessageW(GetParent(control), WM_SETCURSOR, reinterpret_cast<WPARAM>(control),
+                                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor() == LoadCursorW(nullptr, IDC_HAND), hand) << GetDlgCtrlID(control);
+    EXPECT_EQ(handled != 0, hand) << GetDlgCtrlID(control);
+  }
+}
