@@ -134,8 +134,11 @@ TEST(ListLanguageFiles, ListsEveryIniFileHiddenOnesIncludedAndNoFolders) {
 }
 
 TEST(UserLanguageName, IsTheEnglishNameOfTheUsersLanguage) {
-  // The test prefix runs with an English locale.
-  EXPECT_EQ(UserLanguageName(), L"English");
+  // Asked another way: by the locale's name rather than its number.
+  wchar_t name[256] = {};
+  ASSERT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SENGLISHLANGUAGENAME, name, 256), 0);
+  EXPECT_EQ(UserLanguageName(), name);
+  EXPECT_FALSE(UserLanguageName().empty());
 }
 
 // The initial choice: the stored name, else the locale's language; an empty name means English.
