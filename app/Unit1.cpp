@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "sys/uReg.h"
 #include "ui/Application.h"
+#include "ui/Menus.h"
 
 TForm1* Form1 = nullptr;
 
@@ -16,11 +17,6 @@ constexpr int ClientWidth = 708, ClientHeight = 432;
 constexpr COLORREF HeaderColour = RGB(31, 43, 71);
 constexpr COLORREF ListColour = RGB(128, 0, 0);
 constexpr COLORREF LinkColour = RGB(0, 0, 128);
-
-HFONT MakeFont(const wchar_t* sFace, int height, int weight, bool bUnderline) {
-  return CreateFontW(-height, 0, 0, 0, weight, FALSE, bUnderline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, sFace);
-}
 
 }  // namespace
 
@@ -32,6 +28,7 @@ void TForm1::Create() {
              WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, ClientWidth, ClientHeight, icon);
   SetCaption(ProductTitle);
   CreateMenus();
+  SetClientSize(ClientWidth, ClientHeight);
   CreateControls();
   BindEvents();
   Timer1.Owner = Handle;
@@ -43,75 +40,64 @@ void TForm1::Create() {
 
 void TForm1::CreateMenus() {
   File1 = CreatePopupMenu();
-  AppendMenuW(File1, MF_STRING, IDM_REBOOTSYSTEM1, L"Reboot System");
-  AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);  // N4
-  AppendMenuW(File1, MF_STRING, IDM_OPENCHANGELOG1, L"Open Changelog");
-  AppendMenuW(File1, MF_STRING, IDM_OPENEULA1, L"Open EULA");
-  AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);  // N3
-  AppendMenuW(File1, MF_STRING, IDM_EXIT1, L"Exit");
+  ui::AddMenuItem(File1, IDM_REBOOTSYSTEM1, L"Reboot System");
+  ui::AddMenuItem(File1, 0, L"-");  // N4
+  ui::AddMenuItem(File1, IDM_OPENCHANGELOG1, L"Open Changelog");
+  ui::AddMenuItem(File1, IDM_OPENEULA1, L"Open EULA");
+  ui::AddMenuItem(File1, 0, L"-");  // N3
+  ui::AddMenuItem(File1, IDM_EXIT1, L"Exit");
 
   Utilities1 = CreatePopupMenu();
-  AppendMenuW(Utilities1, MF_STRING, IDM_ASKMANAGER1, L"Task Manager");
-  AppendMenuW(Utilities1, MF_STRING, IDM_REGISTRYEDITOR1, L"Registry Editor");
+  ui::AddMenuItem(Utilities1, IDM_ASKMANAGER1, L"Task Manager");
+  ui::AddMenuItem(Utilities1, IDM_REGISTRYEDITOR1, L"Registry Editor");
 
   Resources1 = CreatePopupMenu();
-  AppendMenuW(Resources1, MF_STRING, IDM_QUORVANEHOMEPAGE1, L"Homepage");
-  AppendMenuW(Resources1, MF_STRING, IDM_ABOUT1, L"About");
+  ui::AddMenuItem(Resources1, IDM_QUORVANEHOMEPAGE1, L"Homepage");
+  ui::AddMenuItem(Resources1, IDM_ABOUT1, L"About");
 
   MainMenu1 = CreateMenu();
-  AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(File1), L"Menu");
-  AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Utilities1), L"Utilities");
-  AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Resources1), L"Help");
+  ui::AddSubmenu(MainMenu1, File1, L"Menu");
+  ui::AddSubmenu(MainMenu1, Utilities1, L"Utilities");
+  ui::AddSubmenu(MainMenu1, Resources1, L"Help");
   SetMenu(Handle, MainMenu1);
 
   PopupMenu1 = CreatePopupMenu();
-  AppendMenuW(PopupMenu1, MF_STRING, IDM_OPENCONTAININGFOLDER1, L"Open containing folder");
-  AppendMenuW(PopupMenu1, MF_SEPARATOR, 0, nullptr);  // N1
-  AppendMenuW(PopupMenu1, MF_STRING, IDM_SHOWFILEPROPERTIES1, L"Show file properties");
-  AppendMenuW(PopupMenu1, MF_SEPARATOR, 0, nullptr);  // N2
-  AppendMenuW(PopupMenu1, MF_STRING, IDM_OPENINREGEDIT1, L"Open in Regedit");
+  ui::AddMenuItem(PopupMenu1, IDM_OPENCONTAININGFOLDER1, L"Open containing folder");
+  ui::AddMenuItem(PopupMenu1, 0, L"-");  // N1
+  ui::AddMenuItem(PopupMenu1, IDM_SHOWFILEPROPERTIES1, L"Show file properties");
+  ui::AddMenuItem(PopupMenu1, 0, L"-");  // N2
+  ui::AddMenuItem(PopupMenu1, IDM_OPENINREGEDIT1, L"Open in Regedit");
 }
 
 void TForm1::CreateControls() {
   HFONT font = Font();
-  fontBold_.Reset(MakeFont(L"Verdana", 11, FW_BOLD, false));
-  fontTitle_.Reset(MakeFont(L"Verdana", 17, FW_NORMAL, false));
-  fontLink_.Reset(MakeFont(L"Verdana", 11, FW_BOLD, true));
-  fontList_.Reset(MakeFont(L"Verdana", 11, FW_NORMAL, false));
+  fontBold_.Reset(ui::CreateUiFont(L"Verdana", 11, FW_BOLD));
+  fontTitle_.Reset(ui::CreateUiFont(L"Verdana", 17));
+  fontLink_.Reset(ui::CreateUiFont(L"Verdana", 11, FW_BOLD, true));
+  fontList_.Reset(ui::CreateUiFont(L"Verdana", 11));
+  pictureLogo_.Reset(ui::LoadAlphaBitmap(IDB_HEADERICON));
+  pictureLike_.Reset(ui::LoadAlphaBitmap(IDB_LIKE));
+  pictureTweet_.Reset(ui::LoadAlphaBitmap(IDB_TWEET));
   HFONT bold = static_cast<HFONT>(fontBold_.Get());
 
   // Header
   Panel1 = ui::CreateContainer(Handle, 0, 0, ClientWidth, 59, HeaderColour);
-  Image1.Create(L"STATIC", L"", SS_OWNERDRAW, 0, Panel1, IDC_IMAGE1, 21, 12, 41, 37, nullptr);
-  Label4.Create(L"STATIC", ApplicationTitleText, SS_LEFT | SS_NOPREFIX, 0, Panel1, IDC_LABEL4, 78, 19, 183, 20,
-                static_cast<HFONT>(fontTitle_.Get()));
+  Image1.Create(Panel1, IDC_IMAGE1, 21, 12, 41, 37, static_cast<HBITMAP>(pictureLogo_.Get()));
+  Label4.Create(ApplicationTitleText, Panel1, IDC_LABEL4, 78, 19, 183, 20, static_cast<HFONT>(fontTitle_.Get()));
   Label4.SetTextColor(RGB(255, 255, 255));
-  imgFacebookLike.Create(L"STATIC", L"", SS_OWNERDRAW | SS_NOTIFY, 0, Panel1, IDC_IMGFACEBOOKLIKE, 509, 19, 61, 24,
-                         nullptr);
+  imgFacebookLike.Create(Panel1, IDC_IMGFACEBOOKLIKE, 509, 19, 61, 24, static_cast<HBITMAP>(pictureLike_.Get()));
   imgFacebookLike.SetHandCursor();
-  imgTweet.Create(L"STATIC", L"", SS_OWNERDRAW | SS_NOTIFY, 0, Panel1, IDC_IMGTWEET, 591, 18, 61, 24, nullptr);
+  imgTweet.Create(Panel1, IDC_IMGTWEET, 591, 18, 61, 24, static_cast<HBITMAP>(pictureTweet_.Get()));
   imgTweet.SetHandCursor();
-  Bevel1.Create(L"STATIC", L"", SS_ETCHEDHORZ, 0, Handle, IDC_BEVEL1, 0, 59, ClientWidth, 2, nullptr);
+  Bevel1.Create(Handle, IDC_BEVEL1, 0, 59, ClientWidth, 2);
 
   // Tabs
-  PageControl1.Create(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, 0, Handle, IDC_PAGECONTROL1, 17, 84, 676,
-                      330, font);
-  const wchar_t* tabs[] = {L"  Scan  ", L"  Settings  ", L"  Language  "};
-  for (int i = 0; i < 3; ++i) {
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(tabs[i]);
-    SendMessageW(PageControl1.Handle, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
-  SendMessageW(PageControl1.Handle, TCM_SETITEMSIZE, 0, MAKELPARAM(0, 24));
-  RECT page{17, 84, 17 + 676, 84 + 330};
-  SendMessageW(PageControl1.Handle, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
-  HWND* sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3};
-  for (HWND* sheet : sheets)
-    *sheet = ui::CreateContainer(Handle, page.left, page.top, page.right - page.left, page.bottom - page.top,
-                                 GetSysColor(COLOR_BTNFACE));
+  PageControl1.Create(Handle, IDC_PAGECONTROL1, 17, 84, 676, 330, 24, font);
+  TabSheet1 = PageControl1.AddSheet(L"  Scan  ");
+  TabSheet2 = PageControl1.AddSheet(L"  Settings  ");
+  TabSheet3 = PageControl1.AddSheet(L"  Language  ");
 
-  // Scan tab
+  // Scan tab, in keyboard order: the list, Scan, Delete
   LV.Create(WC_LISTVIEWW, L"",
             LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_NOSORTHEADER | WS_TABSTOP,
             WS_EX_CLIENTEDGE, TabSheet1, IDC_LV, 11, 16, 646, 177, static_cast<HFONT>(fontList_.Get()));
@@ -126,8 +112,7 @@ void TForm1::CreateControls() {
   Button1.Create(L"BUTTON", L"Scan", BS_PUSHBUTTON | WS_TABSTOP, 0, TabSheet1, IDC_BUTTON1, 11, 247, 122, 33, bold);
   Button2.Create(L"BUTTON", L"Delete", BS_PUSHBUTTON | WS_TABSTOP, 0, TabSheet1, IDC_BUTTON2, 139, 247, 118, 33, font);
   Button2.SetEnabled(false);
-  Label3.Create(L"STATIC", PublisherWebAddress, SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0, TabSheet1, IDC_LABEL3, 488, 256,
-                153, 13, static_cast<HFONT>(fontLink_.Get()));
+  Label3.Create(PublisherWebAddress, TabSheet1, IDC_LABEL3, 488, 256, 153, 13, static_cast<HFONT>(fontLink_.Get()));
   Label3.SetTextColor(LinkColour);
   Label3.SetHandCursor();
 
@@ -139,9 +124,16 @@ void TForm1::CreateControls() {
   SendMessageW(CheckBox1.Handle, BM_SETCHECK, BST_CHECKED, 0);  // the layout state: no click handler runs
   SendMessageW(CheckBox2.Handle, BM_SETCHECK, BST_CHECKED, 0);
 
-  // Language tab: the height includes the drop-down list
+  // Language tab: a pick-only list; the window's height includes the dropped-down list
   cbLang.Create(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, TabSheet3, IDC_CBLANG, 28, 31, 205,
                 200, font);
+  for (int round = 0; round < 3; ++round) {  // the closed list is 21 pixels high, whatever its font
+    RECT closed;
+    GetWindowRect(cbLang.Handle, &closed);
+    if (closed.bottom - closed.top == 21) break;
+    LRESULT field = SendMessageW(cbLang.Handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    SendMessageW(cbLang.Handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + 21 - (closed.bottom - closed.top));
+  }
 
   ShowTab(0);
 }
@@ -156,6 +148,7 @@ void TForm1::BindEvents() {
   Bind(IDC_LABEL3, [this] { Label3Click(); });
   Bind(IDC_IMGFACEBOOKLIKE, [this] { imgFacebookLikeClick(); });
   Bind(IDC_IMGTWEET, [this] { imgTweetClick(); });
+  AttachPopupMenu(LV.Handle, PopupMenu1, [this] { PopupMenu1Popup(); });
   Bind(IDM_OPENCONTAININGFOLDER1, [this] { OpenContainingFolder1Click(); });
   Bind(IDM_SHOWFILEPROPERTIES1, [this] { ShowFileProperties1Click(); });
   Bind(IDM_OPENINREGEDIT1, [this] { OpeninRegedit1Click(); });
@@ -169,64 +162,11 @@ void TForm1::BindEvents() {
   Bind(IDM_ABOUT1, [this] { About1Click(); });
 }
 
-void TForm1::SetTabCaption(int index, const std::wstring& sCaption) {
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = const_cast<wchar_t*>(sCaption.c_str());
-  SendMessageW(PageControl1.Handle, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-}
+void TForm1::SetTabCaption(int index, const std::wstring& sCaption) { PageControl1.SetTabCaption(index, sCaption); }
 
-std::wstring TForm1::TabCaption(int index) const {
-  wchar_t buffer[2048] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = buffer;
-  item.cchTextMax = 2048;
-  SendMessageW(PageControl1.Handle, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-  return item.pszText ? item.pszText : L"";
-}
+std::wstring TForm1::TabCaption(int index) const { return PageControl1.TabCaption(index); }
 
-void TForm1::ShowTab(int index) {
-  SendMessageW(PageControl1.Handle, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-  HWND sheets[] = {TabSheet1, TabSheet2, TabSheet3};
-  for (int i = 0; i < 3; ++i) ShowWindow(sheets[i], i == index ? SW_SHOW : SW_HIDE);
-}
-
-bool TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (hdr->hwndFrom == PageControl1.Handle && hdr->code == TCN_SELCHANGE) {
-        ShowTab(static_cast<int>(SendMessageW(PageControl1.Handle, TCM_GETCURSEL, 0, 0)));
-        result = 0;
-        return true;
-      }
-      if (hdr->hwndFrom == LV.Handle && hdr->code == LVN_BEGINLABELEDITW) {
-        result = FALSE;  // the first column is editable in place
-        return true;
-      }
-      if (hdr->hwndFrom == LV.Handle && hdr->code == LVN_ENDLABELEDITW) {
-        result = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item.pszText != nullptr;  // keep the edited text
-        return true;
-      }
-      return false;
-    }
-    case WM_CONTEXTMENU: {
-      if (reinterpret_cast<HWND>(wParam) != LV.Handle) return false;
-      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (lParam == -1) {  // from the keyboard: open at the list's corner
-        RECT r;
-        GetWindowRect(LV.Handle, &r);
-        pt = {r.left + 8, r.top + 8};
-      }
-      PopupMenu1Popup();
-      TrackPopupMenu(PopupMenu1, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, Handle, nullptr);
-      result = 0;
-      return true;
-    }
-  }
-  return false;
-}
+void TForm1::ShowTab(int index) { PageControl1.SetActivePage(index); }
 
 void TForm1::Button1Click() { Scan(false); }
 

@@ -15,14 +15,17 @@ public:
 
   // Header
   HWND Panel1 = nullptr;
-  ui::TControl Image1, Label4, imgFacebookLike, imgTweet, Bevel1;
+  ui::TImage Image1, imgFacebookLike, imgTweet;
+  ui::TLabel Label4;
+  ui::TBevel Bevel1;
   // Tabs
-  ui::TControl PageControl1;
+  ui::TPageControl PageControl1;
   HWND TabSheet1 = nullptr, TabSheet2 = nullptr, TabSheet3 = nullptr;
   // Scan tab
   ui::TListView LV;
   ui::TProgressBar ProgressBar1;
-  ui::TControl Button1, Button2, Label3;
+  ui::TControl Button1, Button2;
+  ui::TLabel Label3;
   // Settings tab
   ui::TCheckBox CheckBox1, CheckBox2;
   // Language tab
@@ -86,11 +89,9 @@ public:
   void imgFacebookLikeClick();
   void imgTweetClick();
 
-protected:
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
 private:
   TGdiObject fontBold_, fontTitle_, fontLink_, fontList_;
+  TGdiObject pictureLogo_, pictureLike_, pictureTweet_;
   void CreateControls();
   void CreateMenus();
   void BindEvents();

@@ -9,6 +9,21 @@ namespace ui {
 
 std::wstring WindowText(HWND hwnd);
 
+// A font of the given face and character height in pixels. When the system has no font of that face,
+// the platform's dialog font (Tahoma, then the system's message font) stands in for it.
+HFONT CreateUiFont(const wchar_t* sFace, int height, int weight = FW_NORMAL, bool bUnderline = false);
+// Whether the system has a font of this face.
+bool FontFaceExists(const wchar_t* sFace);
+
+// The colour a container or form paints its background in.
+void SetBackgroundColor(HWND hwnd, COLORREF color);
+COLORREF BackgroundColorOf(HWND hwnd);  // a window without its own colour: the button face
+// Answers WM_CTLCOLORSTATIC / WM_CTLCOLORBTN for a control on hParent: the control's own text colour,
+// the parent's background.
+LRESULT ColorControl(HWND hParent, HWND hCtl, HDC dc);
+// Answers WM_SETCURSOR for controls that show the hand cursor; false when hCtl is not one.
+bool SetHandCursorFor(HWND hCtl);
+
 class TControl {
 public:
   HWND Handle = nullptr;
@@ -24,6 +39,28 @@ public:
   // Text colour of a label or check box, and the hand cursor of a clickable label or picture.
   void SetTextColor(COLORREF color);
   void SetHandCursor();
+};
+
+// A label: static text on one line that reports clicks (STN_CLICKED) to its form. Its place is at
+// least the size given; a text that needs more room widens it.
+class TLabel : public TControl {
+public:
+  void Create(const std::wstring& sText, HWND hParent, int id, int left, int top, int width, int height, HFONT hFont);
+};
+
+// A picture drawn with its alpha channel over the parent's background, at the top-left corner of the
+// control, uncut when the control is larger and clipped when it is smaller. A click reports STN_CLICKED.
+class TImage : public TControl {
+public:
+  void Create(HWND hParent, int id, int left, int top, int width, int height, HBITMAP hPicture);
+};
+// Loads a 32-bit bitmap resource with alpha, ready to draw (premultiplied). The caller owns it.
+HBITMAP LoadAlphaBitmap(int resourceId);
+
+// A lowered bevel line.
+class TBevel : public TControl {
+public:
+  void Create(HWND hParent, int id, int left, int top, int width, int height);
 };
 
 class TCheckBox : public TControl {
@@ -55,6 +92,7 @@ class TListView : public TControl {
 public:
   void AddColumn(const std::wstring& sCaption, int width);
   void SetColumnCaption(int i, const std::wstring& s);
+  std::wstring ColumnCaption(int i) const;
   int Count() const { return static_cast<int>(SendMessageW(Handle, LVM_GETITEMCOUNT, 0, 0)); }
   // Appends a row: caption and sub-items; returns its index.
   int AddItem(const std::wstring& sCaption, const std::wstring& sSub0, const std::wstring& sSub1);
@@ -70,6 +108,8 @@ public:
   // -1 when no row is selected / holds the focus mark.
   int SelectedIndex() const { return NextWith(LVNI_SELECTED); }
   int FocusedIndex() const { return NextWith(LVNI_FOCUSED); }
+  // Selects row i and gives it the focus mark, as a click does; -1 clears both.
+  void SelectRow(int i);
 
 private:
   std::wstring ItemText(int i, int column) const;
@@ -77,6 +117,21 @@ private:
   int NextWith(UINT flag) const {
     return static_cast<int>(SendMessageW(Handle, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag));
   }
+};
+
+// Tabbed pages: each page is a container inside the tab control's display area; the page of the
+// selected tab is the one shown.
+class TPageControl : public TControl {
+public:
+  void Create(HWND hParent, int id, int left, int top, int width, int height, int tabHeight, HFONT hFont);
+  // Adds a tab with its page and returns the page.
+  HWND AddSheet(const std::wstring& sCaption);
+  void SetTabCaption(int index, const std::wstring& sCaption);
+  std::wstring TabCaption(int index) const;
+  int ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle, TCM_GETCURSEL, 0, 0)); }
+  void SetActivePage(int index);
+  // Shows the page of the selected tab of a tab control made here; the form calls it on TCN_SELCHANGE.
+  static void ShowSelectedSheet(HWND hTab);
 };
 
 // A one-shot or repeating timer of a form; its tick runs the handler bound to its id.

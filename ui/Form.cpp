@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include <commctrl.h>
+
 #include "ui/Application.h"
 
 namespace ui {
@@ -12,7 +14,7 @@ TForm::~TForm() {
 }
 
 void TForm::CreateForm(const wchar_t* sClassName, DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
-                       HICON hIcon) {
+                       HICON hIcon, HWND hOwner) {
   HINSTANCE hInstance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{sizeof(wc)};
   if (!GetClassInfoExW(hInstance, sClassName, &wc)) {
@@ -29,7 +31,21 @@ void TForm::CreateForm(const wchar_t* sClassName, DWORD style, DWORD exStyle, in
   RECT r{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   CreateWindowExW(exStyle, sClassName, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
-                  ApplicationWindow(), nullptr, hInstance, this);
+                  hOwner ? hOwner : ApplicationWindow(), nullptr, hInstance, this);
+}
+
+void TForm::SetClientSize(int clientWidth, int clientHeight) {
+  RECT window, client;
+  GetWindowRect(Handle, &window);
+  GetClientRect(Handle, &client);
+  int width = (window.right - window.left) - client.right + clientWidth;
+  int height = (window.bottom - window.top) - client.bottom + clientHeight;
+  SetWindowPos(Handle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A menu bar that wraps onto a second line takes more room once the width is known: measure again.
+  GetClientRect(Handle, &client);
+  if (client.bottom != clientHeight)
+    SetWindowPos(Handle, nullptr, 0, 0, width, height + clientHeight - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetCaption(const std::wstring& sCaption) { SetWindowTextW(Handle, sCaption.c_str()); }
@@ -40,9 +56,22 @@ std::wstring TForm::Caption() const {
   return s;
 }
 
-void TForm::SetFont(const wchar_t* sFace, int height) {
-  font_.Reset(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, sFace));
+void TForm::SetFont(const wchar_t* sFace, int height) { font_.Reset(CreateUiFont(sFace, height)); }
+
+void TForm::AttachPopupMenu(HWND hControl, HMENU hMenu, THandler onPopup) {
+  popups_[hControl] = TPopup{hMenu, std::move(onPopup)};
+}
+
+void TForm::OpenPopup(HWND hControl, LPARAM lParam) {
+  const TPopup& popup = popups_.at(hControl);
+  POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (lParam == -1) {  // from the keyboard: open at the control's corner
+    RECT r;
+    GetWindowRect(hControl, &r);
+    pt = {r.left + 8, r.top + 8};
+  }
+  if (popup.OnPopup) popup.OnPopup();
+  TrackPopupMenu(popup.Menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0, Handle, nullptr);
 }
 
 void TForm::Show() {
@@ -139,6 +168,28 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       Fire(static_cast<int>(wParam));
       return 0;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (hdr->code == TCN_SELCHANGE) {
+        TPageControl::ShowSelectedSheet(hdr->hwndFrom);
+        return 0;
+      }
+      if (hdr->code == LVN_ENDLABELEDITW)  // an edited caption is kept; a cancelled edit gives no text
+        return reinterpret_cast<NMLVDISPINFOW*>(lParam)->item.pszText != nullptr;
+      break;
+    }
+    case WM_CONTEXTMENU:
+      if (popups_.count(reinterpret_cast<HWND>(wParam))) {
+        OpenPopup(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return ColorControl(Handle, reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
+    case WM_SETCURSOR:
+      if (SetHandCursorFor(reinterpret_cast<HWND>(wParam))) return TRUE;
+      break;
     case WM_CLOSE:
       if (closeHides_) {
         modal_ = false;

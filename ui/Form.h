@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sys/Handles.h"
+#include "ui/Controls.h"
 
 namespace ui {
 
@@ -22,8 +23,12 @@ public:
 
   HWND Handle = nullptr;
 
-  // Creates the (hidden) window with the given client size, owned by the application window.
-  void CreateForm(const wchar_t* sClassName, DWORD style, DWORD exStyle, int clientWidth, int clientHeight, HICON hIcon);
+  // Creates the (hidden) window with the given client size, owned by hOwner (by default the application
+  // window).
+  void CreateForm(const wchar_t* sClassName, DWORD style, DWORD exStyle, int clientWidth, int clientHeight, HICON hIcon,
+                  HWND hOwner = nullptr);
+  // Sizes the window so that its client area (below the menu bar, if any) has the given size.
+  void SetClientSize(int clientWidth, int clientHeight);
   void SetCaption(const std::wstring& sCaption);
   std::wstring Caption() const;
 
@@ -40,6 +45,10 @@ public:
   // Runs the handler bound to id, as a click would.
   void Fire(int id);
 
+  // A popup menu that opens on a right-click in hControl (or its context-menu key); onPopup runs just
+  // before it opens, so that it can enable and disable items.
+  void AttachPopupMenu(HWND hControl, HMENU hMenu, THandler onPopup);
+
   HFONT Font() const { return static_cast<HFONT>(font_.Get()); }
   void SetFont(const wchar_t* sFace, int height);
 
@@ -53,7 +62,14 @@ private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
+  struct TPopup {
+    HMENU Menu;
+    THandler OnPopup;
+  };
+  void OpenPopup(HWND hControl, LPARAM lParam);
+
   std::map<int, THandler> commands_;
+  std::map<HWND, TPopup> popups_;
   TGdiObject font_;
   bool shown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/uFrmAbout.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -130,6 +131,17 @@ TForm1& MainForm() {
   }();
   form->LV.Clear();
   return *form;
+}
+
+TFrmAbout& AboutBox() {
+  static TFrmAbout* about = [] {
+    MainForm();
+    auto* a = new TFrmAbout;
+    a->Create();
+    FrmAbout = a;
+    return a;
+  }();
+  return *about;
 }
 
 }  // namespace test

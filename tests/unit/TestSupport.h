@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "tools/uFrmAbout.h"
 
 namespace test {
 
@@ -69,5 +70,7 @@ public:
 // The main window shared by the tests (created hidden on first use; FormCreate has run).
 // The findings list is emptied on each call.
 TForm1& MainForm();
+// The about box of that main window (created hidden on first use).
+TFrmAbout& AboutBox();
 
 }  // namespace test

@@ -1,0 +1,13 @@
+#pragma once
+// Control ids of the about box.
+enum TFrmAboutId : int {
+  IDC_ABOUT_IMAGE1 = 1101,
+  IDC_ABOUT_BEVEL2,
+  IDC_ABOUT_LABEL1,
+  IDC_ABOUT_LABEL7,
+  IDC_ABOUT_LABEL2,
+  IDC_ABOUT_LABEL3,
+  IDC_ABOUT_LABEL4,
+  IDC_ABOUT_IMGFACEBOOKLIKE,
+  IDC_ABOUT_IMGTWEET,
+};
