@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/Unit1Res.h"
 #include "tests/e2e/Planting.h"
 
 using namespace e2e;
@@ -183,14 +184,11 @@ TEST(DetectionKnownFiles, UserinitThatIsNotAStringStopsTheScanWithTheErrorBox) {
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(Exists(report));
     int buttonsSeen = 0;
-    for (const wchar_t* caption : {L"Scan", L"Delete"}) {
-      HWND tab = nullptr;
-      HWND button = nullptr;
-      while (!button && (tab = FindWindowExW(main, tab, nullptr, nullptr)))
-        button = FindWindowExW(tab, nullptr, L"Button", caption);
-      ASSERT_NE(button, nullptr) << Narrow(caption);
+    for (int id : {IDC_BUTTON1, IDC_BUTTON2}) {
+      HWND button = ControlById(main, id);
+      ASSERT_NE(button, nullptr) << id;
       ++buttonsSeen;
-      EXPECT_FALSE(IsWindowEnabled(button)) << Narrow(caption);
+      EXPECT_FALSE(IsWindowEnabled(button)) << id;
     }
     EXPECT_EQ(buttonsSeen, 2);
     PostMessageW(main, WM_CLOSE, 0, 0);

@@ -48,19 +48,6 @@ std::wstring TextOf(HWND h) {
 
 namespace {
 
-struct TFindId {
-  int Id;
-  HWND Found;
-};
-
-BOOL CALLBACK FindById(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<TFindId*>(lp);
-  if (GetDlgCtrlID(h) == f->Id) {
-    f->Found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 struct TFindAny {
   DWORD Pid;
@@ -102,12 +89,6 @@ BOOL CALLBACK CollectPids(HWND h, LPARAM lp) {
 }
 
 }  // namespace
-
-HWND ControlById(HWND hTop, int id) {
-  TFindId f{id, nullptr};
-  EnumChildWindows(hTop, FindById, reinterpret_cast<LPARAM>(&f));
-  return f.Found;
-}
 
 HWND FindAnyProcessWindow(DWORD pid, const wchar_t* sClass) {
   TFindAny f{pid, sClass, nullptr};

@@ -35,8 +35,6 @@ TPlace PlaceOf(HWND h);
 std::string Describe(const TPlace& p);
 
 std::wstring TextOf(HWND h);
-// The control with this id anywhere inside the window.
-HWND ControlById(HWND hTop, int id);
 // A top-level window of the process of this class, shown or hidden.
 HWND FindAnyProcessWindow(DWORD pid, const wchar_t* sClass);
 // Waits until pred() holds; false after timeoutMs.

@@ -86,6 +86,23 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* sClass) {
   return f.found;
 }
 
+HWND ControlById(HWND hTop, int id) {
+  struct TFindId {
+    int id;
+    HWND found;
+  } f{id, nullptr};
+  EnumChildWindows(
+      hTop,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<TFindId*>(lp);
+        if (GetDlgCtrlID(h) != f->id) return TRUE;
+        f->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 TBox ReadBox(HWND hBox) {
   TBox box;
   box.Caption = TextOf(hBox);

@@ -50,6 +50,8 @@ public:
 
 // Finds a visible top-level window of the process with the given class ("#32770" for boxes).
 HWND FindProcessWindow(DWORD pid, const wchar_t* sClass);
+// The control with this id anywhere inside a top-level window.
+HWND ControlById(HWND hTop, int id);
 // Reads a box's caption, text and buttons.
 TBox ReadBox(HWND hBox);
 

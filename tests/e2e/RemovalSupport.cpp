@@ -223,26 +223,6 @@ DWORD RestartPrefix() {
   return code;
 }
 
-namespace {
-struct TFindId {
-  int id;
-  HWND found;
-};
-BOOL CALLBACK FindById(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<TFindId*>(lp);
-  if (GetDlgCtrlID(h) == f->id) {
-    f->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-}  // namespace
-
-HWND FindControl(HWND hTop, int id) {
-  TFindId f{id, nullptr};
-  EnumChildWindows(hTop, FindById, reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
 
 void Click(HWND hButton) { PostMessageW(hButton, BM_CLICK, 0, 0); }
 

@@ -70,8 +70,6 @@ std::vector<TRun> CarryOutRunOnce();
 // The restart: wineboot -r carries out the pending file operations. Returns its exit code.
 DWORD RestartPrefix();
 
-// The control with the given id anywhere below a top-level window.
-HWND FindControl(HWND hTop, int id);
 // Clicks a button of another process without waiting for what the click starts.
 void Click(HWND hButton);
 // The next message box of a process, read but not answered (nullptr after timeoutMs).

@@ -13,7 +13,7 @@ const std::wstring AskReboot = L"Do you want to reboot the system now ?";
 
 // Scans with the window's own button and answers the outcome box; the list afterwards.
 void ScanWithTheButton(TSession& session, HWND main) {
-  HWND scan = FindControl(main, ScanButtonId);
+  HWND scan = ControlById(main, ScanButtonId);
   ASSERT_NE(scan, nullptr);
   ASSERT_TRUE(IsWindowEnabled(scan));
   Click(scan);
@@ -24,7 +24,7 @@ void ScanWithTheButton(TSession& session, HWND main) {
 
 // Presses Delete; the restart question is read and left open.
 HWND PressDelete(TSession& session, HWND main, TBox& question) {
-  HWND button = FindControl(main, DeleteButtonId);
+  HWND button = ControlById(main, DeleteButtonId);
   EXPECT_NE(button, nullptr);
   EXPECT_TRUE(IsWindowEnabled(button));
   Click(button);
@@ -67,7 +67,7 @@ TEST(RemovalWindow, DeleteHandlesTickedRowsAndASecondDeleteSkipsDeletedOnes) {
   HWND main = session.WaitForMainWindow();
   ASSERT_NE(main, nullptr);
   ScanWithTheButton(session, main);
-  TRemoteListView list(FindControl(main, ListViewId), session.Pid);
+  TRemoteListView list(ControlById(main, ListViewId), session.Pid);
   const int rowSdra = list.Find(sdra), rowNtos = list.Find(ntos), rowTwext = list.Find(twext);
   ASSERT_TRUE(rowSdra >= 0 && rowNtos >= 0 && rowTwext >= 0) << "the planted files are not listed";
   list.SetChecked(rowSdra, true);
@@ -129,7 +129,7 @@ TEST(RemovalWindow, RestartAnsweredYesIsRequested) {
     HWND main = session->WaitForMainWindow();
     ASSERT_NE(main, nullptr);
     ScanWithTheButton(*session, main);
-    TRemoteListView list(FindControl(main, ListViewId), session->Pid);
+    TRemoteListView list(ControlById(main, ListViewId), session->Pid);
     const int row = list.Find(sdra);
     ASSERT_GE(row, 0);
     list.SetChecked(row, true);
