@@ -9,14 +9,6 @@
 const std::array<const wchar_t*, 5> KnownFileNames = {L"ntos.exe", L"oembios.exe", L"twext.exe", L"sdra64.exe",
                                                       L"pdfupd.exe"};
 
-namespace {
-
-const wchar_t* const WinlogonKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-const wchar_t* const UserinitPath = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Userinit";
-const wchar_t* const RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-}  // namespace
-
 void TForm1::ScanFolder(const std::wstring& sFolder, const std::wstring& sMask) {
   const std::wstring folder = IncludeTrailingBackslash(sFolder);
   WIN32_FIND_DATAW fd;
@@ -40,7 +32,7 @@ void TForm1::CheckSuspectFile(const std::wstring& sPath) {
   if (!FileExists(sPath)) return;
   // Not guarded: a Userinit value that is not a string ends the scan pass with the error box.
   const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
-  if (ContainsText(userinit, sPath)) AddToListView(sPath, UserinitPath);
+  if (ContainsText(userinit, sPath)) AddToListView(sPath, UserinitRegPath);
   std::wstring r = FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
   if (!r.empty()) AddToListView(sPath, r);
   r = FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);

@@ -14,7 +14,6 @@ void TForm1::AddToListView(const std::wstring& sFile, const std::wstring& sReg) 
 }
 
 void TForm1::Scan(bool bSilent) {
-  static const std::wstring RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
   Button2.SetEnabled(false);
   Button1.SetEnabled(false);
   ProgressBar1.SetMarquee(true);

@@ -50,7 +50,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
     }
 
     // Not guarded: a Userinit that cannot be read or a repair that cannot be scheduled ends the pass.
-    if (ContainsText(ReadRegString(HKEY_LOCAL_MACHINE, UserinitKey, L"Userinit"), sFile) &&
+    if (ContainsText(ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit"), sFile) &&
         ScheduleUserinitRepair(sIndex, sFile + L","))
       ++changes;
   }

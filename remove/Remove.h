@@ -4,10 +4,6 @@
 
 #include <string>
 
-// Winlogon's value that names the programs started at logon, and its registry path as the list shows it.
-inline constexpr const wchar_t* UserinitKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-inline constexpr const wchar_t* UserinitRegPath =
-    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Userinit";
 // The per-machine key whose values Windows runs once at the next logon, and their name prefix.
 inline constexpr const wchar_t* RunOnceKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 inline constexpr const wchar_t* RunOnceValuePrefix = L"Registry Fix ";

@@ -98,14 +98,14 @@ void RemoveRunValue(const std::wstring& sPath) {
 }
 
 bool RepairUserinitValue(const std::wstring& sText) {
-  const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, UserinitKey, L"Userinit");
+  const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
   if (!ContainsText(userinit, sText)) return false;
   std::wstring repaired = RemoveEveryOccurrence(userinit, sText);
   // Winlogon must keep a program to start, or nobody can log on again.
   if (NamesNoProgram(repaired)) repaired = SystemDir() + L"userinit.exe,";
-  WriteRegString(HKEY_LOCAL_MACHINE, UserinitKey, L"Userinit", repaired);
+  WriteRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", repaired);
   Sleep(2000);
-  const bool bGone = !ContainsText(ReadRegString(HKEY_LOCAL_MACHINE, UserinitKey, L"Userinit"), sText);
+  const bool bGone = !ContainsText(ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit"), sText);
   DWORD code = GetLastError();
   ShowOutcome(sText, bGone, code);
   return true;

@@ -7,6 +7,12 @@
 
 #include "sys/Registry.h"
 
+// The autostart locations the program examines and repairs.
+inline constexpr const wchar_t* WinlogonKey = L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+inline constexpr const wchar_t* UserinitRegPath =
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Userinit";
+inline constexpr const wchar_t* RunKey = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
 // Registry paths: root name, key path, a backslash and the value name.
 extern const std::array<const wchar_t*, 7> RootKeyNames;  // entry i names the handle 0x80000000 + i
 std::wstring RootKeyName(HKEY hRoot);

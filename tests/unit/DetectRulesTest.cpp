@@ -16,7 +16,7 @@ namespace {
 
 const std::wstring ScratchRoot = L"Software\\TarvikUnitTests";
 const std::wstring ScratchRun = L"\\Software\\TarvikUnitTests\\Run";  // as the rules are given key texts
-const std::wstring WinlogonKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+const std::wstring WinlogonSubKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 
 struct TValue {
   std::wstring Name;
@@ -146,8 +146,8 @@ TEST(CheckRunUserinitValue, AStringValueNamedUserinitIsAFinding) {
 }
 
 TEST(ScanFolder, FindsTheKnownNamesDirectlyInTheFolder) {
-  TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
-  SetString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", L"C:\\windows\\system32\\userinit.exe,");
+  TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonSubKey, L"Userinit");
+  SetString(HKEY_LOCAL_MACHINE, WinlogonSubKey, L"Userinit", L"C:\\windows\\system32\\userinit.exe,");
   TTempDir dir;
   const std::wstring folder = dir.Path.substr(0, dir.Path.size() - 1);  // the scan adds the backslash
   WriteFileBytes(dir.Path + L"SDRA64.EXE", "x");
@@ -193,7 +193,7 @@ TEST(ScanFolder, FindsTheKnownNamesDirectlyInTheFolder) {
 }
 
 TEST(ScanFolder, UserinitThatIsNotAStringEndsTheScanPass) {
-  TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
+  TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonSubKey, L"Userinit");
   TTempDir dir;
   WriteFileBytes(dir.Path + L"ntos.exe", "x");
   const std::wstring path = dir.Path + L"ntos.exe";
@@ -212,11 +212,11 @@ TEST(ScanFolder, UserinitThatIsNotAStringEndsTheScanPass) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     f.LV.Clear();
-    SetValue(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", c.Type, c.Data.data(), static_cast<DWORD>(c.Data.size()));
+    SetValue(HKEY_LOCAL_MACHINE, WinlogonSubKey, L"Userinit", c.Type, c.Data.data(), static_cast<DWORD>(c.Data.size()));
     if (!c.Raises) {
       f.ScanFolder(dir.Path, L"*.exe");
       ASSERT_EQ(f.LV.Count(), 1);
-      EXPECT_EQ(f.LV.SubItem(0, 1), L"HKEY_LOCAL_MACHINE\\" + WinlogonKey + L"\\Userinit");
+      EXPECT_EQ(f.LV.SubItem(0, 1), L"HKEY_LOCAL_MACHINE\\" + WinlogonSubKey + L"\\Userinit");
       continue;
     }
     try {
@@ -235,7 +235,7 @@ TEST(ScanFolder, UserinitThatIsNotAStringEndsTheScanPass) {
   EXPECT_EQ(f.LV.Count(), 0);
 
   // The whole pass ends there: no message, both buttons stay disabled, the marquee keeps running.
-  SetDword(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", 1);
+  SetDword(HKEY_LOCAL_MACHINE, WinlogonSubKey, L"Userinit", 1);
   TPlantedFile known(SystemDir() + L"pdfupd.exe", "x");
   TBoxRecorder boxes;
   EXPECT_THROW(f.Scan(false), ERegistryException);

@@ -4,6 +4,7 @@
 
 #include "remove/Backups.h"
 #include "remove/Remove.h"
+#include "sys/uReg.h"
 #include "sys/Errors.h"
 #include "sys/Text.h"
 #include "tests/unit/RemoveSupport.h"

@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "remove/Remove.h"
+#include "sys/uReg.h"
 #include "sys/Text.h"
 #include "tests/unit/RemoveSupport.h"
 #include "ui/Application.h"

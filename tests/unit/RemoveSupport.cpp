@@ -140,34 +140,6 @@ void WaitForRegistryEditors() {
   ADD_FAILURE() << "the Registry Editor did not finish";
 }
 
-TReadOnlyKey::TReadOnlyKey(HKEY hRoot, std::wstring sKey) : root_(hRoot), key_(std::move(sKey)) {
-  HKEY k;
-  if (RegOpenKeyExW(root_, key_.c_str(), 0, READ_CONTROL | WRITE_DAC, &k) != ERROR_SUCCESS) {
-    ADD_FAILURE() << "cannot open the key to change its access list";
-    return;
-  }
-  DWORD size = 0;
-  RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, nullptr, &size);
-  saved_.resize(size);
-  EXPECT_EQ(RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data(), &size), ERROR_SUCCESS);
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr);
-  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
-  LocalFree(sd);
-  RegCloseKey(k);
-}
-
-TReadOnlyKey::~TReadOnlyKey() {
-  if (saved_.empty()) return;
-  HKEY k;
-  if (RegOpenKeyExW(root_, key_.c_str(), 0, WRITE_DAC, &k) != ERROR_SUCCESS) {
-    ADD_FAILURE() << "cannot give the key its access list back";
-    return;
-  }
-  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
-  RegCloseKey(k);
-}
-
 TKeyRemoved::TKeyRemoved(HKEY hRoot, std::wstring sKey) : root_(hRoot), key_(std::move(sKey)) {
   HKEY k;
   if (RegOpenKeyExW(root_, key_.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {

@@ -75,18 +75,6 @@ bool PendingDeletion(const std::wstring& sPath);
 void AddRow(TForm1& f, const std::wstring& sFile, const std::wstring& sReg, bool bTicked);
 // Waits until no Registry Editor runs in the prefix any more.
 void WaitForRegistryEditors();
-// A registry key that everybody may read and nobody may change, for the life of the object.
-class TReadOnlyKey {
-public:
-  TReadOnlyKey(HKEY hRoot, std::wstring sKey);
-  ~TReadOnlyKey();
-
-private:
-  HKEY root_;
-  std::wstring key_;
-  std::string saved_;  // the key's own access list
-};
-
 // Every value of a key saved; the key deleted for the test and made again with its values at the end.
 class TKeyRemoved {
 public:

@@ -1,6 +1,7 @@
 // The findings list and the states of a scan pass, on the real (hidden) main window.
 #include <gtest/gtest.h>
 
+#include "sys/uReg.h"
 #include "tests/unit/TestSupport.h"
 #include "ui/MessageBox.h"
 
@@ -55,4 +56,32 @@ TEST(ScanPass, SilentPassShowsNoBox) {
   EXPECT_TRUE(boxes.Boxes.empty());
   EXPECT_TRUE(f.Button1.Enabled());
   EXPECT_FALSE(f.Button2.Enabled());
+}
+
+TEST(ScanPass, FindingsEnableDeleteAfterAnInteractivePassOnly) {
+  TForm1& f = MainForm();
+  const std::wstring planted = SystemDir() + L"SDRA64.exe";
+  test::WriteFileBytes(planted, "not a program");
+  struct TRemoveAtEnd {
+    std::wstring path;
+    ~TRemoveAtEnd() { DeleteFileW(path.c_str()); }
+  } cleanup{planted};
+
+  test::TBoxRecorder boxes;
+  f.Scan(false);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, L"Detected possible Tarvik trojan installed in your system!\r\n");
+  EXPECT_EQ(boxes.Boxes[0].Caption, L"Scan Finished");
+  EXPECT_EQ(boxes.Boxes[0].Style, static_cast<UINT>(MB_TOPMOST | MB_ICONWARNING));
+  ASSERT_EQ(f.LV.Count(), 1);
+  EXPECT_EQ(f.LV.Caption(0), planted) << "the name as the file system spells it";
+  EXPECT_TRUE(f.Button2.Enabled());
+
+  f.LV.SetSubItem(0, 0, L"Deleted");
+  f.Scan(true);
+  EXPECT_EQ(boxes.Boxes.size(), 1u) << "a silent pass shows nothing";
+  ASSERT_EQ(f.LV.Count(), 1);
+  EXPECT_EQ(f.LV.SubItem(0, 0), L"No action taken") << "a new pass discards the old rows";
+  EXPECT_FALSE(f.Button2.Enabled()) << "disabled after a silent pass, even with rows";
+  EXPECT_TRUE(f.Button1.Enabled());
 }

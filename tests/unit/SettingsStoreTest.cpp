@@ -61,39 +61,6 @@ std::wstring ErrorOf(const std::function<void()>& f) {
   return L"<no error>";
 }
 
-// Lets everyone read the settings key but nobody change it, until the end of the test.
-class TReadOnlyKey {
-public:
-  TReadOnlyKey() {
-    HKEY k;
-    RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-    RegCloseKey(k);
-    EXPLICIT_ACCESSW ea{};
-    ea.grfAccessPermissions = KEY_READ;
-    ea.grfAccessMode = SET_ACCESS;
-    ea.grfInheritance = NO_INHERITANCE;
-    ea.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-    ea.Trustee.ptstrName = const_cast<wchar_t*>(L"EVERYONE");
-    PACL acl = nullptr;
-    SetEntriesInAclW(1, &ea, nullptr, &acl);
-    Applied = SetNamedSecurityInfoW(const_cast<wchar_t*>(L"CURRENT_USER\\Software\\Quorvane\\OskelRemover"),
-                                    SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
-    LocalFree(acl);
-  }
-  ~TReadOnlyKey() {
-    // Back to the default: the key inherits its parent's rights again.
-    PACL empty = nullptr;
-    ACL acl{};
-    InitializeAcl(&acl, sizeof(acl), ACL_REVISION);
-    empty = &acl;
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(L"CURRENT_USER\\Software\\Quorvane\\OskelRemover"), SE_REGISTRY_KEY,
-                          DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, empty,
-                          nullptr);
-  }
-  bool Applied = false;
-};
-
 }  // namespace
 
 TEST(SettingsStore, RoutinesCreateTheKeyAndReadBackWhatTheyWrite) {
@@ -145,8 +112,7 @@ TEST(SettingsStore, AKeyThatCannotBeOpenedForWritingDropsEverythingQuietly) {
   TSettings guard;
   test::SetDword(HKEY_CURRENT_USER, SettingsKey, L"BackupFile", 0);
   test::SetString(HKEY_CURRENT_USER, SettingsKey, L"Lang", L"Italian");
-  TReadOnlyKey readOnly;
-  ASSERT_TRUE(readOnly.Applied);
+  test::TReadOnlyKey readOnly(HKEY_CURRENT_USER, SettingsKey);
   HKEY probe;
   ASSERT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_ALL_ACCESS, &probe), ERROR_SUCCESS)
       << "the registry does not refuse full access here";

@@ -1,5 +1,7 @@
 #include "tests/unit/TestSupport.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include "tools/uFrmAbout.h"
@@ -40,6 +42,34 @@ TRegKeyGuard::TRegKeyGuard(HKEY hRoot, std::wstring sKey) : root_(hRoot), key_(s
 
 TRegKeyGuard::~TRegKeyGuard() {
   if (!existed_) RegDeleteTreeW(root_, key_.c_str()), RegDeleteKeyW(root_, key_.c_str());
+}
+
+TReadOnlyKey::TReadOnlyKey(HKEY hRoot, std::wstring sKey) : root_(hRoot), key_(std::move(sKey)) {
+  HKEY k;
+  if (RegOpenKeyExW(root_, key_.c_str(), 0, READ_CONTROL | WRITE_DAC, &k) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open the key to change its access list";
+    return;
+  }
+  DWORD size = 0;
+  RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, nullptr, &size);
+  saved_.resize(size);
+  EXPECT_EQ(RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data(), &size), ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr);
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+  LocalFree(sd);
+  RegCloseKey(k);
+}
+
+TReadOnlyKey::~TReadOnlyKey() {
+  if (saved_.empty()) return;
+  HKEY k;
+  if (RegOpenKeyExW(root_, key_.c_str(), 0, WRITE_DAC, &k) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot give the key its access list back";
+    return;
+  }
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
+  RegCloseKey(k);
 }
 
 void SetValue(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, DWORD type, const void* data,

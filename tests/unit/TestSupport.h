@@ -37,6 +37,18 @@ private:
   bool existed_;
 };
 
+// A registry key that everybody may read and nobody may change, for the life of the object.
+class TReadOnlyKey {
+public:
+  TReadOnlyKey(HKEY hRoot, std::wstring sKey);
+  ~TReadOnlyKey();
+
+private:
+  HKEY root_;
+  std::wstring key_;
+  std::string saved_;  // the key's own access list
+};
+
 void SetValue(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, DWORD type, const void* data,
               DWORD size);
 void SetString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, const std::wstring& sText,
