@@ -135,7 +135,7 @@ void TForm1::CreateControls() {
     SendMessageW(cbLang.Handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + 21 - (closed.bottom - closed.top));
   }
 
-  ShowTab(0);
+  PageControl1.SetActivePage(0);
 }
 
 void TForm1::BindEvents() {
@@ -161,12 +161,6 @@ void TForm1::BindEvents() {
   Bind(IDM_QUORVANEHOMEPAGE1, [this] { QuorvaneHomepage1Click(); });
   Bind(IDM_ABOUT1, [this] { About1Click(); });
 }
-
-void TForm1::SetTabCaption(int index, const std::wstring& sCaption) { PageControl1.SetTabCaption(index, sCaption); }
-
-std::wstring TForm1::TabCaption(int index) const { return PageControl1.TabCaption(index); }
-
-void TForm1::ShowTab(int index) { PageControl1.SetActivePage(index); }
 
 void TForm1::Button1Click() { Scan(false); }
 

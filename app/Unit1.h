@@ -35,9 +35,6 @@ public:
   HMENU PopupMenu1 = nullptr;
   ui::TTimer Timer1;
 
-  void SetTabCaption(int index, const std::wstring& sCaption);
-  std::wstring TabCaption(int index) const;
-  void ShowTab(int index);
 
   // Start-up and run modes
   void FormCreate();

@@ -57,7 +57,7 @@ void TForm1::cbLangChange() {
 
 void TForm1::SetLanguage() {
   auto tab = [this](int index, const wchar_t* sKey, const wchar_t* sDefault) {
-    SetTabCaption(index, L"  " + SetLanguageVar(sKey, sDefault) + L"  ");
+    PageControl1.SetTabCaption(index, L"  " + SetLanguageVar(sKey, sDefault) + L"  ");
   };
   auto item = [](HMENU hMenu, UINT id, const wchar_t* sKey, const wchar_t* sDefault) {
     ui::SetMenuCaption(hMenu, id, MF_BYCOMMAND, SetLanguageVar(sKey, sDefault));

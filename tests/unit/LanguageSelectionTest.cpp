@@ -240,9 +240,9 @@ TEST(SetLanguage, RelabelsEveryControlMenuAndTheAboutBox) {
   DeleteSetting(L"BackupFile");
   f.SetLanguage();
 
-  EXPECT_EQ(f.TabCaption(0), L"  Scansione  ");
-  EXPECT_EQ(f.TabCaption(1), L"  Impostazioni  ");
-  EXPECT_EQ(f.TabCaption(2), L"  Lingua  ");
+  EXPECT_EQ(f.PageControl1.TabCaption(0), L"  Scansione  ");
+  EXPECT_EQ(f.PageControl1.TabCaption(1), L"  Impostazioni  ");
+  EXPECT_EQ(f.PageControl1.TabCaption(2), L"  Lingua  ");
   EXPECT_EQ(f.LV.ColumnCaption(0), L"File sospetto");
   EXPECT_EQ(f.LV.ColumnCaption(1), L"Azione");
   EXPECT_EQ(f.LV.ColumnCaption(2), L"Chiave");
@@ -282,7 +282,7 @@ TEST(SetLanguage, RelabelsEveryControlMenuAndTheAboutBox) {
   // Without a language file every text is the built-in one; the third heading reads "Info".
   LanguageFile.clear();
   f.SetLanguage();
-  EXPECT_EQ(f.TabCaption(0), L"  Scan  ");
+  EXPECT_EQ(f.PageControl1.TabCaption(0), L"  Scan  ");
   EXPECT_EQ(ui::MenuCaption(f.MainMenu1, 0, MF_BYPOSITION), L"Menu");
   EXPECT_EQ(ui::MenuCaption(f.MainMenu1, 2, MF_BYPOSITION), L"Info");
   EXPECT_EQ(ui::MenuCaption(f.Resources1, IDM_ABOUT1, MF_BYCOMMAND), L"About");
