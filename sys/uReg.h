@@ -23,6 +23,9 @@ int LastDelimiterPos(wchar_t c, const std::wstring& s);  // 1-based; 0 when abse
 
 bool RegValueExists(HKEY hRoot, const std::wstring& sPath);
 bool RegDeleteValuePath(HKEY hRoot, const std::wstring& sPath);
+// The same for the value sName of the key sKey, whatever characters the name holds.
+bool RegValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName);
+bool RegDeleteValueIn(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName);
 std::wstring ReadRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName);
 void WriteRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, const std::wstring& sText);
 

@@ -1,0 +1,47 @@
+#include "remove/Guards.h"
+
+#include "app/CommandLine.h"
+#include "detect/Rules.h"
+#include "remove/Backups.h"
+#include "sys/Files.h"
+#include "sys/Text.h"
+#include "sys/uReg.h"
+
+bool HasKnownFileName(const std::wstring& sFile) {
+  const size_t p = sFile.find_last_of(L"\\/:");
+  const std::wstring name = LowerAZ(p == std::wstring::npos ? sFile : sFile.substr(p + 1));
+  for (const wchar_t* known : KnownFileNames)
+    if (name == known) return true;
+  return false;
+}
+
+TKeepReason WhyKeepFile(const std::wstring& sFile) {
+  if (IsSameFile(sFile, ParamStr(0))) return TKeepReason::ThisProgram;
+  if (IsInsideFolder(sFile, BackupDir())) return TKeepReason::BackupCopy;
+  if (HasKnownFileName(sFile)) return TKeepReason::None;
+  if (!IsPEFile(sFile)) return TKeepReason::NotAProgram;
+  if (IsInsideFolder(sFile, WindowsDir())) return TKeepReason::WindowsFolder;
+  return TKeepReason::None;
+}
+
+std::wstring KeepReasonText(TKeepReason reason) {
+  switch (reason) {
+    case TKeepReason::ThisProgram: return L"this program itself";
+    case TKeepReason::BackupCopy: return L"a copy in the Backups folder";
+    case TKeepReason::NotAProgram: return L"not a program file and not one of the trojan's names";
+    case TKeepReason::WindowsFolder: return L"a program of the Windows folder";
+    case TKeepReason::None: break;
+  }
+  return {};
+}
+
+bool RunValueOfPath(const std::wstring& sPath, TRunValue& value) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    const std::wstring prefix = RootKeyName(root) + RunKey + L"\\";
+    if (sPath.size() > prefix.size() && SameTextAZ(sPath.substr(0, prefix.size()), prefix)) {
+      value = {root, std::wstring(RunKey).substr(1), sPath.substr(prefix.size())};
+      return true;
+    }
+  }
+  return false;
+}

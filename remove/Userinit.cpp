@@ -1,0 +1,109 @@
+#include "remove/Userinit.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "sys/Errors.h"
+#include "sys/Text.h"
+#include "sys/uReg.h"
+
+namespace {
+
+constexpr const wchar_t* UserinitName = L"Userinit";
+
+std::vector<std::wstring> SplitAtCommas(const std::wstring& s) {
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = s.find(L',', start)) != std::wstring::npos; start = comma + 1)
+    parts.push_back(s.substr(start, comma - start));
+  parts.push_back(s.substr(start));
+  return parts;
+}
+
+std::wstring WithoutOneTrailingComma(const std::wstring& s) {
+  std::wstring t = TrimBlanks(s);
+  if (!t.empty() && t.back() == L',') t.pop_back();
+  return t;
+}
+
+std::wstring Expanded(const std::wstring& s) {
+  if (s.find(L'%') == std::wstring::npos) return s;
+  std::wstring buffer(32768, L'\0');
+  DWORD n = ExpandEnvironmentStringsW(s.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n == 0 || n > buffer.size()) return s;
+  buffer.resize(n - 1);
+  return buffer;
+}
+
+}  // namespace
+
+TUserinit ReadUserinit() {
+  TRegAccessor reg(HKEY_LOCAL_MACHINE);
+  reg.Access = KEY_READ;
+  TUserinit userinit;
+  if (!reg.OpenKey(WinlogonKey, false) || !reg.ValueExists(UserinitName)) return userinit;
+  userinit.Expand = reg.GetDataType(UserinitName) == TRegDataType::ExpandString;
+  userinit.Text = reg.ReadString(UserinitName);
+  return userinit;
+}
+
+void WriteUserinit(const TUserinit& userinit) {
+  TRegAccessor reg(HKEY_LOCAL_MACHINE);
+  reg.LazyWrite = false;
+  if (!reg.OpenKey(WinlogonKey, true)) throw ERegistryException(L"Failed to set data for 'Userinit'");
+  if (userinit.Expand)
+    reg.WriteExpandString(UserinitName, userinit.Text);
+  else
+    reg.WriteString(UserinitName, userinit.Text);
+}
+
+std::wstring UserinitEntryKey(const std::wstring& sEntry) {
+  std::wstring s = TrimBlanks(sEntry);
+  while (!s.empty() && s.front() == L'"') s.erase(0, 1);
+  while (!s.empty() && s.back() == L'"') s.pop_back();
+  return LowerAZ(TrimBlanks(Expanded(TrimBlanks(s))));
+}
+
+bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText) {
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));
+  if (wanted.empty()) return false;
+  for (const std::wstring& entry : SplitAtCommas(sUserinit))
+    if (UserinitEntryKey(entry) == wanted) return true;
+  return false;
+}
+
+bool IsWindowsUserinitEntry(const std::wstring& sEntry) {
+  const std::wstring key = UserinitEntryKey(WithoutOneTrailingComma(sEntry));
+  return key == UserinitEntryKey(SystemDir() + L"userinit.exe") || key == L"userinit.exe" || key == L"userinit";
+}
+
+bool HasWindowsUserinitEntry(const std::wstring& sUserinit) {
+  for (const std::wstring& entry : SplitAtCommas(sUserinit))
+    if (IsWindowsUserinitEntry(entry)) return true;
+  return false;
+}
+
+std::wstring WithoutUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText) {
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));
+  if (wanted.empty() || IsWindowsUserinitEntry(sText)) return sUserinit;
+  // Taking an entry out with one of its commas keeps every other character where it was.
+  std::wstring result;
+  bool first = true, program = false, removed = false;
+  for (const std::wstring& entry : SplitAtCommas(sUserinit)) {
+    if (UserinitEntryKey(entry) == wanted) {
+      removed = true;
+      continue;
+    }
+    if (!first) result += L',';
+    result += entry;
+    first = false;
+    program = program || !UserinitEntryKey(entry).empty();
+  }
+  if (!removed) return sUserinit;
+  return program ? result : SystemDir() + L"userinit.exe,";
+}
+
+std::wstring WithWindowsUserinitFirst(const std::wstring& sUserinit) {
+  return SystemDir() + L"userinit.exe," + sUserinit;
+}
