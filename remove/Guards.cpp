@@ -4,8 +4,19 @@
 #include "detect/Rules.h"
 #include "remove/Backups.h"
 #include "sys/Files.h"
+#include "sys/Handles.h"
 #include "sys/Text.h"
 #include "sys/uReg.h"
+
+namespace {
+
+bool CanReadFile(const std::wstring& sFile) {
+  return TFileHandle(CreateFileW(sFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+      .Valid();
+}
+
+}  // namespace
 
 bool HasKnownFileName(const std::wstring& sFile) {
   const size_t p = sFile.find_last_of(L"\\/:");
@@ -19,6 +30,7 @@ TKeepReason WhyKeepFile(const std::wstring& sFile) {
   if (IsSameFile(sFile, ParamStr(0))) return TKeepReason::ThisProgram;
   if (IsInsideFolder(sFile, BackupDir())) return TKeepReason::BackupCopy;
   if (HasKnownFileName(sFile)) return TKeepReason::None;
+  if (!CanReadFile(sFile)) return TKeepReason::Unreadable;
   if (!IsPEFile(sFile)) return TKeepReason::NotAProgram;
   if (IsInsideFolder(sFile, WindowsDir())) return TKeepReason::WindowsFolder;
   return TKeepReason::None;
@@ -28,6 +40,7 @@ std::wstring KeepReasonText(TKeepReason reason) {
   switch (reason) {
     case TKeepReason::ThisProgram: return L"this program itself";
     case TKeepReason::BackupCopy: return L"a copy in the Backups folder";
+    case TKeepReason::Unreadable: return L"in use, so it could not be read to tell whether it is a program";
     case TKeepReason::NotAProgram: return L"not a program file and not one of the trojan's names";
     case TKeepReason::WindowsFolder: return L"a program of the Windows folder";
     case TKeepReason::None: break;
@@ -38,7 +51,7 @@ std::wstring KeepReasonText(TKeepReason reason) {
 bool RunValueOfPath(const std::wstring& sPath, TRunValue& value) {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const std::wstring prefix = RootKeyName(root) + RunKey + L"\\";
-    if (sPath.size() > prefix.size() && SameTextAZ(sPath.substr(0, prefix.size()), prefix)) {
+    if (sPath.size() >= prefix.size() && SameTextAZ(sPath.substr(0, prefix.size()), prefix)) {
       value = {root, std::wstring(RunKey).substr(1), sPath.substr(prefix.size())};
       return true;
     }

@@ -6,10 +6,11 @@
 #include <string>
 
 // Why a listed file stays where it is; None when it may be deleted.
-enum class TKeepReason { None, ThisProgram, BackupCopy, NotAProgram, WindowsFolder };
+enum class TKeepReason { None, ThisProgram, BackupCopy, Unreadable, NotAProgram, WindowsFolder };
 
 // A file may go when it can be the trojan's: one of its five names, or a program file outside the
-// Windows folder. Never this program itself, and never a copy in its Backups folder.
+// Windows folder. Never this program itself, never a copy in its Backups folder, and never a file
+// that cannot be read to tell.
 TKeepReason WhyKeepFile(const std::wstring& sFile);
 // The reason in the words of the removal log.
 std::wstring KeepReasonText(TKeepReason reason);

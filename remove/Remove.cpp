@@ -7,6 +7,7 @@
 #include "remove/Backups.h"
 #include "remove/Guards.h"
 #include "remove/Userinit.h"
+#include "sys/Errors.h"
 #include "sys/Text.h"
 #include "sys/TextFile.h"
 #include "sys/uReg.h"
@@ -52,6 +53,34 @@ struct TRowOutcome {
 // A row whose file was dealt with in an earlier pass: "Deleted", with or without notes.
 bool IsDeletedAction(const std::wstring& sAction, const std::wstring& sDeleted) {
   return sAction == sDeleted || sAction.rfind(sDeleted + L" (", 0) == 0;
+}
+
+// A row's file named in Userinit: Windows' own entry put first at once, so that the next logon still
+// starts Windows (and with it the repairs), and the repair of the entry left for that logon.
+// A Userinit that cannot be read or written raises.
+void UserinitStep(const std::wstring& sIndex, const std::wstring& sFile, bool bBackupReg, bool& winlogonSaved,
+                  int& changes, TRowOutcome& outcome, const std::wstring& sNotRepaired) {
+  TUserinit userinit = ReadUserinit();
+  if (!IsUserinitEntry(userinit.Text, sFile) || IsWindowsUserinitEntry(sFile)) return;
+  if (bBackupReg && !winlogonSaved) {
+    const std::wstring exported = BackupWinlogonKey();
+    outcome.Add(exported.empty() ? L"Winlogon key not exported" : L"Winlogon key exported to Backups\\" + exported);
+    winlogonSaved = true;
+  }
+  if (!HasWindowsUserinitEntry(userinit.Text)) {
+    userinit.Text = WithWindowsUserinitFirst(userinit.Text);
+    WriteUserinit(userinit);
+    ++changes;
+    outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
+  }
+  std::wstring whyNot;
+  if (ScheduleUserinitRepair(sIndex, sFile + L",", &whyNot)) {
+    ++changes;
+    outcome.Add(L"repair scheduled: " + std::wstring(RunOnceValuePrefix) + sIndex + L" takes the file out of Userinit");
+  } else {
+    outcome.Note(sNotRepaired);
+    outcome.Add(L"Userinit repair not scheduled: " + whyNot);
+  }
 }
 
 }  // namespace
@@ -108,6 +137,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
       }
       if (!FileExists(sFile)) action = sDeleted;
     }
+    LV.SetSubItem(i, 0, outcome.Action(action));
 
     const std::wstring sKey = TrimBlanks(sReg);
     if (CheckBox2.Checked() && !sKey.empty()) BackupRunKeys();
@@ -129,41 +159,26 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
       }
     }
 
-    // Not guarded: a Userinit that cannot be read or written ends the pass.
-    TUserinit userinit = ReadUserinit();
-    if (IsUserinitEntry(userinit.Text, sFile) && !IsWindowsUserinitEntry(sFile)) {
-      if (CheckBox2.Checked() && !winlogonSaved) {
-        const std::wstring exported = BackupWinlogonKey();
-        outcome.Add(exported.empty() ? L"Winlogon key not exported" : L"Winlogon key exported to Backups\\" + exported);
-        winlogonSaved = true;
-      }
-      // Winlogon must still start Windows at the next logon, which is when the repair runs.
-      if (!HasWindowsUserinitEntry(userinit.Text)) {
-        userinit.Text = WithWindowsUserinitFirst(userinit.Text);
-        WriteUserinit(userinit);
-        ++changes;
-        outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
-      }
-      std::wstring whyNot;
-      if (ScheduleUserinitRepair(sIndex, sFile + L",", &whyNot)) {
-        ++changes;
-        outcome.Add(L"repair scheduled: " + std::wstring(RunOnceValuePrefix) + sIndex +
-                    L" takes the file out of Userinit");
-      } else {
-        outcome.Note(sNotRepaired);
-        outcome.Add(L"Userinit repair not scheduled: " + whyNot);
-      }
-    }
-
-    LV.SetSubItem(i, 0, outcome.Action(action));
-    if (!AppendRemovalLog(sFile, sReg, outcome.LogText()) && bSilent) {
+    // The row's line in Removal.log, also when the Userinit step below ends the pass.
+    auto finishRow = [&] {
+      LV.SetSubItem(i, 0, outcome.Action(action));
+      if (AppendRemovalLog(sFile, sReg, outcome.LogText()) || !bSilent) return;
       // No Removal.log (no Backups folder): an unattended run says it where it can.
       try {
         if (HANDLE err = GetStdHandle(STD_ERROR_HANDLE); err && err != INVALID_HANDLE_VALUE)
           WriteAnsiLine(err, L"\"" + sFile + L"\",\"" + sReg + L"\"," + outcome.LogText());
       } catch (...) {
       }
+    };
+    try {
+      UserinitStep(sIndex, sFile, CheckBox2.Checked(), winlogonSaved, changes, outcome, sNotRepaired);
+    } catch (const EError& e) {
+      // Not guarded: a Userinit that cannot be read or written ends the pass.
+      outcome.Add(L"removal stopped: " + e.Message);
+      finishRow();
+      throw;
     }
+    finishRow();
   }
 
   if (changes < 1) return;

@@ -30,7 +30,8 @@ TRestartRecorder::~TRestartRecorder() { ExitWindowsCall = ExitWindowsEx; }
 TBackupFolderGuard::TBackupFolderGuard() : Dir(BackupDir()) {
   std::wstring folder = Dir.substr(0, Dir.size() - 1);
   if (DirectoryExists(folder)) {
-    saved_ = folder + L".saved-" + std::to_wstring(GetCurrentProcessId());
+    static int nesting = 0;  // a test may stand in for the stand-in
+    saved_ = folder + L".saved-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++nesting);
     EXPECT_TRUE(MoveFileW(folder.c_str(), saved_.c_str())) << "cannot move the Backups folder aside";
   }
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -85,8 +86,8 @@ std::wstring RunOnceEntry(int index) {
   return GetString(HKEY_LOCAL_MACHINE, RunOnceKeyPath, L"Registry Fix " + std::to_wstring(index));
 }
 
-std::vector<std::wstring> PendingDeletions() {
-  std::vector<std::wstring> result;
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations() {
+  std::vector<std::pair<std::wstring, std::wstring>> result;
   HKEY k;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return result;
   DWORD size = 0, type = 0;
@@ -103,14 +104,23 @@ std::vector<std::wstring> PendingDeletions() {
       items.push_back(data.substr(pos, end - pos));
       pos = end + 1;
     }
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-      if (items[i].empty() || !items[i + 1].empty()) continue;
-      std::wstring source = items[i];
-      if (source.rfind(L"\\??\\", 0) == 0) source = source.substr(4);
-      result.push_back(source);
-    }
+    auto plain = [](std::wstring p) {
+      const std::wstring flag = p.rfind(L"!", 0) == 0 ? L"!" : L"";
+      p = p.substr(flag.size());
+      if (p.rfind(L"\\??\\", 0) == 0) p = p.substr(4);
+      return flag + p;
+    };
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+      if (!items[i].empty()) result.emplace_back(plain(items[i]), plain(items[i + 1]));
   }
   RegCloseKey(k);
+  return result;
+}
+
+std::vector<std::wstring> PendingDeletions() {
+  std::vector<std::wstring> result;
+  for (const auto& [source, target] : PendingFileOperations())
+    if (target.empty()) result.push_back(source);
   return result;
 }
 
