@@ -150,8 +150,8 @@ std::map<std::wstring, std::wstring> RunOnceValues() {
   return values;
 }
 
-std::vector<std::wstring> PendingDeletions() {
-  std::vector<std::wstring> result;
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations() {
+  std::vector<std::pair<std::wstring, std::wstring>> result;
   HKEY k;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return result;
   DWORD size = 0, type = 0;
@@ -166,11 +166,22 @@ std::vector<std::wstring> PendingDeletions() {
       items.push_back(data.substr(pos, end - pos));
       pos = end + 1;
     }
+    auto plain = [](std::wstring p) {
+      const std::wstring flag = p.rfind(L"!", 0) == 0 ? L"!" : L"";
+      p = p.substr(flag.size());
+      return flag + (p.rfind(L"\\??\\", 0) == 0 ? p.substr(4) : p);
+    };
     for (size_t i = 0; i + 1 < items.size(); i += 2)
-      if (!items[i].empty() && items[i + 1].empty())
-        result.push_back(items[i].rfind(L"\\??\\", 0) == 0 ? items[i].substr(4) : items[i]);
+      if (!items[i].empty()) result.emplace_back(plain(items[i]), plain(items[i + 1]));
   }
   RegCloseKey(k);
+  return result;
+}
+
+std::vector<std::wstring> PendingDeletions() {
+  std::vector<std::wstring> result;
+  for (const auto& [source, target] : PendingFileOperations())
+    if (target.empty()) result.push_back(source);
   return result;
 }
 

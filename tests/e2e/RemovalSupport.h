@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/Harness.h"
@@ -58,6 +59,9 @@ std::string ExecutableBytes(size_t size, char fill);
 
 // HKLM RunOnce values: name -> data.
 std::map<std::wstring, std::wstring> RunOnceValues();
+// The file operations that wait for the next restart: source and target ("!" in front when the target
+// is replaced; empty for a deletion).
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations();
 // The files whose deletion waits for the next restart.
 std::vector<std::wstring> PendingDeletions();
 bool PendingDeletion(const std::wstring& sPath);
