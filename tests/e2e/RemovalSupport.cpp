@@ -26,21 +26,6 @@ std::wstring WindowsPathOf(const std::wstring& unixPath) {
   return w;
 }
 
-std::wstring UnixPathOf(const std::wstring& windowsPath) {
-  using TFn = char*(CDECL*)(const wchar_t*);
-  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (fn) {
-    if (char* p = fn(windowsPath.c_str())) {
-      std::wstring result = Widen(p);
-      HeapFree(GetProcessHeap(), 0, p);
-      return result;
-    }
-  }
-  std::wstring u = windowsPath.substr(2);
-  for (auto& c : u)
-    if (c == L'\\') c = L'/';
-  return u;
-}
 
 void RemoveTreeW(const std::wstring& dir) {
   WIN32_FIND_DATAW fd;
@@ -62,6 +47,22 @@ void RemoveTreeW(const std::wstring& dir) {
 }
 
 }  // namespace
+
+std::wstring UnixPathOf(const std::wstring& windowsPath) {
+  using TFn = char*(CDECL*)(const wchar_t*);
+  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (fn) {
+    if (char* p = fn(windowsPath.c_str())) {
+      std::wstring result = Widen(p);
+      HeapFree(GetProcessHeap(), 0, p);
+      return result;
+    }
+  }
+  std::wstring u = windowsPath.substr(2);
+  for (auto& c : u)
+    if (c == L'\\') c = L'/';
+  return u;
+}
 
 TSavedValue::TSavedValue(HKEY hRoot, std::wstring sKey, std::wstring sName)
     : root_(hRoot), key_(std::move(sKey)), name_(std::move(sName)) {

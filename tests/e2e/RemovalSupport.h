@@ -99,6 +99,9 @@ private:
 // The control ids of the main window that the scenarios use.
 constexpr int ListViewId = 1001, ScanButtonId = 1003, DeleteButtonId = 1004;
 
+// The Unix path of a Windows path of the prefix.
+std::wstring UnixPathOf(const std::wstring& windowsPath);
+
 // Runs a Unix shell command outside Wine and waits for it; its exit status, or -1 when it did not end.
 int RunShell(const std::string& command, DWORD timeoutMs = 60000);
 
