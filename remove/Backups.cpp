@@ -110,15 +110,21 @@ void BackupRunKeys() {
     ExportKey(dir + L"Registry_HKLM_Run.reg", L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
   } catch (...) {
   }
+  try {
+    if (HasWow64Views() && RegKeyExists(HKEY_LOCAL_MACHINE, Wow64RunKey))
+      ExportKey(dir + L"Registry_HKLM_Wow6432Node_Run.reg", L"HKEY_LOCAL_MACHINE" + std::wstring(Wow64RunKey));
+  } catch (...) {
+  }
 }
 
-std::wstring BackupWinlogonKey() {
+std::wstring BackupWinlogonKey(bool bWow64) {
   const std::wstring dir = BackupDir();
   if (!DirectoryExists(dir)) return {};
-  const std::wstring name = FreeBackupName(L"Registry_HKLM_Winlogon", L".reg");
+  const std::wstring name =
+      FreeBackupName(bWow64 ? L"Registry_HKLM_Wow6432Node_Winlogon" : L"Registry_HKLM_Winlogon", L".reg");
   const std::wstring program = RegistryEditorExe();
-  const std::wstring parameters =
-      L"/e \"" + dir + name + L"\" \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\"";
+  const std::wstring parameters = L"/e \"" + dir + name + L"\" \"HKEY_LOCAL_MACHINE" +
+                                  (bWow64 ? Wow64WinlogonKey : WinlogonKey) + L"\"";
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;

@@ -23,13 +23,14 @@ struct TBackup {
 TBackup BackupSuspectFile(const std::wstring& sIndex, const std::wstring& sPath);
 // Appends sText and CR LF to sFileName in the ANSI code page; raises EInOutError on failure.
 void AppendLine(const std::wstring& sText, const std::wstring& sFileName);
-// Starts two hidden Registry Editor exports of the per-user and per-machine Run keys into the folder
-// and returns without waiting for them. Never raises; does nothing when the folder is missing.
+// Starts hidden Registry Editor exports of the per-user and per-machine Run keys into the folder (and
+// of the 32-bit view's Run key, where the program reads it) and returns without waiting for them. Never raises; does nothing when the folder is missing.
 void BackupRunKeys();
 // Exports the Winlogon key into the folder under the first free "Registry_HKLM_Winlogon.reg" name
 // and waits for the export, so that it holds Userinit as it was before the program changes it.
 // Gives the file's name, or empty text when no export was made. Never raises.
-std::wstring BackupWinlogonKey();
+// With bWow64, the key of the 32-bit view, into "Registry_HKLM_Wow6432Node_Winlogon.reg".
+std::wstring BackupWinlogonKey(bool bWow64 = false);
 // Appends a line for one row of a removal pass to Removal.log: the local date and time, the row's
 // File and Registry Key in double quotes, and what was done. False when the line could not be written.
 bool AppendRemovalLog(const std::wstring& sFile, const std::wstring& sReg, const std::wstring& sOutcome);

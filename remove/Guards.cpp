@@ -1,5 +1,8 @@
 #include "remove/Guards.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "detect/Rules.h"
 #include "remove/Backups.h"
@@ -49,10 +52,12 @@ std::wstring KeepReasonText(TKeepReason reason) {
 }
 
 bool RunValueOfPath(const std::wstring& sPath, TRunValue& value) {
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    const std::wstring prefix = RootKeyName(root) + RunKey + L"\\";
+  std::vector<std::pair<HKEY, std::wstring>> keys = {{HKEY_CURRENT_USER, RunKey}, {HKEY_LOCAL_MACHINE, RunKey}};
+  if (HasWow64Views()) keys.emplace_back(HKEY_LOCAL_MACHINE, Wow64RunKey);
+  for (const auto& [root, key] : keys) {
+    const std::wstring prefix = RootKeyName(root) + key + L"\\";
     if (sPath.size() >= prefix.size() && SameTextAZ(sPath.substr(0, prefix.size()), prefix)) {
-      value = {root, std::wstring(RunKey).substr(1), sPath.substr(prefix.size())};
+      value = {root, key.substr(1), sPath.substr(prefix.size())};
       return true;
     }
   }

@@ -50,36 +50,48 @@ struct TRowOutcome {
   }
 };
 
+// The RunOnce entry of a row's next repair: "<index>" for its first, "<index>-2" and so on for more,
+// so that no repair of the row replaces another.
+std::wstring RepairEntryName(const std::wstring& sIndex, int repairs) {
+  return repairs == 0 ? sIndex : sIndex + L"-" + IntToText(repairs + 1);
+}
+
 // A row whose file was dealt with in an earlier pass: "Deleted", with or without notes.
 bool IsDeletedAction(const std::wstring& sAction, const std::wstring& sDeleted) {
   return sAction == sDeleted || sAction.rfind(sDeleted + L" (", 0) == 0;
 }
 
-// A row's file named in Userinit: Windows' own entry put first at once, so that the next logon still
-// starts Windows (and with it the repairs), and the repair of the entry left for that logon.
-// A Userinit that cannot be read or written raises.
-void UserinitStep(const std::wstring& sIndex, const std::wstring& sFile, bool bBackupReg, bool& winlogonSaved,
-                  int& changes, TRowOutcome& outcome, const std::wstring& sNotRepaired) {
-  TUserinit userinit = ReadUserinit();
-  if (!IsUserinitEntry(userinit.Text, sFile) || IsWindowsUserinitEntry(sFile)) return;
+// A row's file named in Userinit (of the native view, or with bWow64 of the 32-bit view): the repair
+// of its entry left for the next logon and, in the view that Winlogon reads, Windows' own entry put
+// first at once, so that the next logon still starts Windows (and with it the repairs). A Userinit
+// that cannot be read or written raises.
+void UserinitStep(bool bWow64, const std::wstring& sEntry, const std::wstring& sFile, bool bBackupReg,
+                  bool& winlogonSaved, int& changes, int& repairs, TRowOutcome& outcome,
+                  const std::wstring& sNotRepaired) {
+  TUserinit userinit = ReadUserinit(bWow64);
+  if (!IsUserinitEntry(userinit.Text, sFile, bWow64) || IsWindowsUserinitEntry(sFile, bWow64)) return;
+  const std::wstring view = bWow64 ? L" of the 32-bit view" : L"";
   if (bBackupReg && !winlogonSaved) {
-    const std::wstring exported = BackupWinlogonKey();
-    outcome.Add(exported.empty() ? L"Winlogon key not exported" : L"Winlogon key exported to Backups\\" + exported);
+    const std::wstring exported = BackupWinlogonKey(bWow64);
+    outcome.Add(exported.empty() ? L"Winlogon key" + view + L" not exported"
+                                 : L"Winlogon key" + view + L" exported to Backups\\" + exported);
     winlogonSaved = true;
   }
-  if (!HasWindowsUserinitEntry(userinit.Text)) {
+  if (!bWow64 && !HasWindowsUserinitEntry(userinit.Text)) {
     userinit.Text = WithWindowsUserinitFirst(userinit.Text);
     WriteUserinit(userinit);
     ++changes;
     outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
   }
   std::wstring whyNot;
-  if (ScheduleUserinitRepair(sIndex, sFile + L",", &whyNot)) {
+  if (ScheduleUserinitRepair(sEntry, sFile + L",", &whyNot, bWow64)) {
     ++changes;
-    outcome.Add(L"repair scheduled: " + std::wstring(RunOnceValuePrefix) + sIndex + L" takes the file out of Userinit");
+    ++repairs;
+    outcome.Add(L"repair scheduled: " + std::wstring(RunOnceValuePrefix) + sEntry + L" takes the file out of Userinit" +
+                view);
   } else {
     outcome.Note(sNotRepaired);
-    outcome.Add(L"Userinit repair not scheduled: " + whyNot);
+    outcome.Add(L"Userinit" + view + L" repair not scheduled: " + whyNot);
   }
 }
 
@@ -87,7 +99,7 @@ void UserinitStep(const std::wstring& sIndex, const std::wstring& sFile, bool bB
 
 void TForm1::Remove(bool bSilent, bool bReboot) {
   int changes = 0;
-  bool winlogonSaved = false;
+  bool winlogonSaved = false, winlogonSaved32 = false;
   const int count = LV.Count();
   for (int i = 0; i < count; ++i) {
     const std::wstring sDeleted = SetLanguageVar(L"DELETED", L"Deleted");
@@ -143,6 +155,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
     if (CheckBox2.Checked() && !sKey.empty()) BackupRunKeys();
 
     // The Run value goes at the next logon; Userinit itself is repaired, never deleted.
+    int repairs = 0;
     if (!sKey.empty() && LowerAZ(sKey) != LowerAZ(UserinitRegPath)) {
       std::wstring whyNot = L"the RunOnce entry could not be written";
       bool scheduled = false;
@@ -152,6 +165,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
       }
       if (scheduled) {
         ++changes;
+        ++repairs;
         outcome.Add(L"repair scheduled: " + std::wstring(RunOnceValuePrefix) + sIndex + L" deletes the Run value");
       } else {
         outcome.Note(sNotRepaired);
@@ -171,7 +185,11 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
       }
     };
     try {
-      UserinitStep(sIndex, sFile, CheckBox2.Checked(), winlogonSaved, changes, outcome, sNotRepaired);
+      for (bool bWow64 : {false, true}) {
+        if (bWow64 && !HasWow64Views()) break;
+        UserinitStep(bWow64, RepairEntryName(sIndex, repairs), sFile, CheckBox2.Checked(),
+                     bWow64 ? winlogonSaved32 : winlogonSaved, changes, repairs, outcome, sNotRepaired);
+      }
     } catch (const EError& e) {
       // Not guarded: a Userinit that cannot be read or written ends the pass.
       outcome.Add(L"removal stopped: " + e.Message);

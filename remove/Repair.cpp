@@ -17,12 +17,12 @@ namespace {
 constexpr const wchar_t* RepairCaption = L"Registry Fix";
 
 bool WriteRunOnceEntry(const std::wstring& sIndex, const std::wstring& sOption, const std::wstring& sArgument,
-                       std::wstring* sWhyNot) {
-  const std::wstring command = RunOnceCommand(sOption, sArgument);
+                       std::wstring* sWhyNot, const std::wstring& sView = L"") {
+  const std::wstring command = RunOnceCommand(sOption, sArgument, sView);
   std::wstring whyNot;
   // The repair acts on what the program reads back from this line; a double quote in the argument
   // would cut or join it, and the repair would then act on something else.
-  if (ParamStrOf(command, 1) != sOption || ParamStrOf(command, 2) != sArgument)
+  if (ParamStrOf(command, 1) != sOption || ParamStrOf(command, 2) != sArgument || ParamStrOf(command, 3) != sView)
     whyNot = L"a double quote in it cannot be passed to the repair";
   else if (command.size() > MaxRunOnceCommand)
     whyNot = L"the repair's command line would be longer than the " + IntToText(MaxRunOnceCommand) +
@@ -53,8 +53,8 @@ void ShowOutcome(const std::wstring& sSubject, bool bDone, DWORD errorCode) {
 
 }  // namespace
 
-std::wstring RunOnceCommand(const std::wstring& sOption, const std::wstring& sArgument) {
-  return L"\"" + ParamStr(0) + L"\" " + sOption + L" \"" + sArgument + L"\"";
+std::wstring RunOnceCommand(const std::wstring& sOption, const std::wstring& sArgument, const std::wstring& sView) {
+  return L"\"" + ParamStr(0) + L"\" " + sOption + L" \"" + sArgument + L"\"" + (sView.empty() ? L"" : L" " + sView);
 }
 
 bool ScheduleValueRemoval(const std::wstring& sIndex, const std::wstring& sRegPath, std::wstring* sWhyNot) {
@@ -66,8 +66,9 @@ bool ScheduleValueRemoval(const std::wstring& sIndex, const std::wstring& sRegPa
   return WriteRunOnceEntry(sIndex, L"-rrv", sRegPath, sWhyNot);
 }
 
-bool ScheduleUserinitRepair(const std::wstring& sIndex, const std::wstring& sText, std::wstring* sWhyNot) {
-  return WriteRunOnceEntry(sIndex, L"-uin", sText, sWhyNot);
+bool ScheduleUserinitRepair(const std::wstring& sIndex, const std::wstring& sText, std::wstring* sWhyNot,
+                            bool bWow64) {
+  return WriteRunOnceEntry(sIndex, L"-uin", sText, sWhyNot, bWow64 ? Wow64Option : L"");
 }
 
 std::wstring SystemErrorText(DWORD code) {
@@ -92,13 +93,14 @@ void RemoveRunValue(const std::wstring& sPath) {
   }
 }
 
-bool RepairUserinitValue(const std::wstring& sText) {
-  TUserinit userinit = ReadUserinit();
-  if (!IsUserinitEntry(userinit.Text, sText) || IsWindowsUserinitEntry(sText)) return false;
-  userinit.Text = WithoutUserinitEntry(userinit.Text, sText);
+bool RepairUserinitValue(const std::wstring& sText, bool bWow64) {
+  if (bWow64 && !HasWow64Views()) return false;
+  TUserinit userinit = ReadUserinit(bWow64);
+  if (!IsUserinitEntry(userinit.Text, sText, bWow64) || IsWindowsUserinitEntry(sText, bWow64)) return false;
+  userinit.Text = WithoutUserinitEntry(userinit.Text, sText, bWow64);
   WriteUserinit(userinit);
   Sleep(2000);
-  const bool bGone = !IsUserinitEntry(ReadUserinit().Text, sText);
+  const bool bGone = !IsUserinitEntry(ReadUserinit(bWow64).Text, sText, bWow64);
   DWORD code = GetLastError();
   ShowOutcome(sText, bGone, code);
   return true;
@@ -109,6 +111,6 @@ void TForm1::FixRunValue(const std::wstring& sPath) {
   ExitProcess(0);
 }
 
-void TForm1::FixUserinitValue(const std::wstring& sText) {
-  if (RepairUserinitValue(sText)) ExitProcess(0);
+void TForm1::FixUserinitValue(const std::wstring& sText, bool bWow64) {
+  if (RepairUserinitValue(sText, bWow64)) ExitProcess(0);
 }

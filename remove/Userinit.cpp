@@ -38,11 +38,12 @@ std::wstring Expanded(const std::wstring& s) {
 
 }  // namespace
 
-TUserinit ReadUserinit() {
+TUserinit ReadUserinit(bool bWow64) {
   TRegAccessor reg(HKEY_LOCAL_MACHINE);
   reg.Access = KEY_READ;
   TUserinit userinit;
-  if (!reg.OpenKey(WinlogonKey, false) || !reg.ValueExists(UserinitName)) return userinit;
+  userinit.Wow64 = bWow64;
+  if (!reg.OpenKey(bWow64 ? Wow64WinlogonKey : WinlogonKey, false) || !reg.ValueExists(UserinitName)) return userinit;
   userinit.Expand = reg.GetDataType(UserinitName) == TRegDataType::ExpandString;
   userinit.Text = reg.ReadString(UserinitName);
   return userinit;
@@ -51,54 +52,58 @@ TUserinit ReadUserinit() {
 void WriteUserinit(const TUserinit& userinit) {
   TRegAccessor reg(HKEY_LOCAL_MACHINE);
   reg.LazyWrite = false;
-  if (!reg.OpenKey(WinlogonKey, true)) throw ERegistryException(L"Failed to set data for 'Userinit'");
+  if (!reg.OpenKey(userinit.Wow64 ? Wow64WinlogonKey : WinlogonKey, true)) throw ERegistryException(L"Failed to set data for 'Userinit'");
   if (userinit.Expand)
     reg.WriteExpandString(UserinitName, userinit.Text);
   else
     reg.WriteString(UserinitName, userinit.Text);
 }
 
-std::wstring UserinitEntryKey(const std::wstring& sEntry) {
+std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {
   std::wstring s = TrimBlanks(sEntry);
   while (!s.empty() && s.front() == L'"') s.erase(0, 1);
   while (!s.empty() && s.back() == L'"') s.pop_back();
-  return LowerAZ(TrimBlanks(Expanded(TrimBlanks(s))));
+  s = LowerAZ(TrimBlanks(Expanded(TrimBlanks(s))));
+  const std::wstring system = LowerAZ(SystemDir()), wow64 = LowerAZ(SystemWow64Dir());
+  if (bWow64 && !wow64.empty() && s.rfind(system, 0) == 0) s = wow64 + s.substr(system.size());
+  return s;
 }
 
-bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));
+bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
   if (wanted.empty()) return false;
   for (const std::wstring& entry : SplitAtCommas(sUserinit))
-    if (UserinitEntryKey(entry) == wanted) return true;
+    if (UserinitEntryKey(entry, bWow64) == wanted) return true;
   return false;
 }
 
-bool IsWindowsUserinitEntry(const std::wstring& sEntry) {
-  const std::wstring key = UserinitEntryKey(WithoutOneTrailingComma(sEntry));
-  return key == UserinitEntryKey(SystemDir() + L"userinit.exe") || key == L"userinit.exe" || key == L"userinit";
+bool IsWindowsUserinitEntry(const std::wstring& sEntry, bool bWow64) {
+  const std::wstring key = UserinitEntryKey(WithoutOneTrailingComma(sEntry), bWow64);
+  return key == UserinitEntryKey(SystemDir() + L"userinit.exe", bWow64) || key == L"userinit.exe" ||
+         key == L"userinit";
 }
 
-bool HasWindowsUserinitEntry(const std::wstring& sUserinit) {
+bool HasWindowsUserinitEntry(const std::wstring& sUserinit, bool bWow64) {
   for (const std::wstring& entry : SplitAtCommas(sUserinit))
-    if (IsWindowsUserinitEntry(entry)) return true;
+    if (IsWindowsUserinitEntry(entry, bWow64)) return true;
   return false;
 }
 
-std::wstring WithoutUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));
-  if (wanted.empty() || IsWindowsUserinitEntry(sText)) return sUserinit;
+std::wstring WithoutUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
+  if (wanted.empty() || IsWindowsUserinitEntry(sText, bWow64)) return sUserinit;
   // Taking an entry out with one of its commas keeps every other character where it was.
   std::wstring result;
   bool first = true, program = false, removed = false;
   for (const std::wstring& entry : SplitAtCommas(sUserinit)) {
-    if (UserinitEntryKey(entry) == wanted) {
+    if (UserinitEntryKey(entry, bWow64) == wanted) {
       removed = true;
       continue;
     }
     if (!first) result += L',';
     result += entry;
     first = false;
-    program = program || !UserinitEntryKey(entry).empty();
+    program = program || !UserinitEntryKey(entry, bWow64).empty();
   }
   if (!removed) return sUserinit;
   return program ? result : SystemDir() + L"userinit.exe,";

@@ -91,3 +91,18 @@ void WriteRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sN
   TRegAccessor reg(hRoot);
   if (reg.OpenKey(sKey, true)) reg.WriteString(sName, sText);
 }
+
+bool HasWow64Views() {
+#ifdef _WIN64
+  TRegKey k;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node", 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
+#else
+  return false;
+#endif
+}
+
+bool RegKeyExists(HKEY hRoot, const std::wstring& sKey) {
+  const std::wstring key = (!sKey.empty() && sKey[0] == L'\\') ? sKey.substr(1) : sKey;
+  TRegKey k;
+  return RegOpenKeyExW(hRoot, key.c_str(), 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
+}

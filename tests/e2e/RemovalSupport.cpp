@@ -105,6 +105,9 @@ TInfection::~TInfection() {
     DeleteFileW(f.c_str());
   }
   for (const auto& d : folders_) RemoveTreeW(d.back() == L'\\' ? d : d + L"\\");
+  // Every repair entry a removal left goes; the saved ones come back.
+  for (const auto& [name, data] : RunOnceValues())
+    if (name.rfind(L"Registry Fix ", 0) == 0) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunOnceKey.c_str(), name.c_str());
   values_.clear();
 }
 

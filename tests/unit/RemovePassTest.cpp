@@ -96,8 +96,8 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
       // The Userinit path in other letters and with blanks around is still no Run value.
       {dir.Path + L"other.exe", L" hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\winlogon\\USERINIT ",
        true, false, NoAction, L""},
-      // Both repairs share the row's entry name: the Userinit one, written last, is the one left.
-      {bothEntries, HkcuRunPath + L"Both", true, false, Deleted, Entry(L"-uin", bothEntries + L",")},
+      // Both repairs of one row: the second gets an entry of its own.
+      {bothEntries, HkcuRunPath + L"Both", true, false, Deleted, Entry(L"-rrv", HkcuRunPath + L"Both")},
       {dir.Path + L"notes.docx", HkcuRunPath + L"userinit", true, true, Kept, Entry(L"-rrv", HkcuRunPath + L"userinit")},
       {windowsProgram.Path, L"", true, true, Kept, L""},
       {ThisProgram(), L"", true, true, Kept, L""},
@@ -118,6 +118,7 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
     }
     EXPECT_EQ(RunOnceEntry(i), row.RunOnce);
   }
+  EXPECT_EQ(RunOnceEntry(L"10-2"), Entry(L"-uin", bothEntries + L","));
   EXPECT_TRUE(PendingDeletion(dir.Path + L"twext.exe"));
   EXPECT_FALSE(PendingDeletion(dir.Path + L"folder.exe"));
   EXPECT_EQ(DirectoryExists(dir.Path + L"folder.exe"), true);

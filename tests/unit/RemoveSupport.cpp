@@ -49,6 +49,20 @@ TRunOnceGuard::TRunOnceGuard() {
                                                       L"Registry Fix " + std::to_wstring(i)));
 }
 
+TRunOnceGuard::~TRunOnceGuard() {
+  // The saved entries come back after this; any other entry a test made goes.
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, RunOnceKeyPath.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+  std::vector<std::wstring> names;
+  wchar_t name[16384];
+  for (DWORD i = 0, n = 16384; RegEnumValueW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i, n = 16384)
+    names.emplace_back(name, n);
+  for (const auto& n : names)
+    if (n.rfind(L"Registry Fix ", 0) == 0) RegDeleteValueW(k, n.c_str());
+  RegCloseKey(k);
+}
+
 TRemovalSandbox::TRemovalSandbox(bool bBackupFile, bool bBackupReg)
     : Userinit(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"),
       Pending(HKEY_LOCAL_MACHINE, SessionManagerKey, L"PendingFileRenameOperations") {
@@ -82,8 +96,10 @@ bool ValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName
   return exists;
 }
 
-std::wstring RunOnceEntry(int index) {
-  return GetString(HKEY_LOCAL_MACHINE, RunOnceKeyPath, L"Registry Fix " + std::to_wstring(index));
+std::wstring RunOnceEntry(int index) { return RunOnceEntry(std::to_wstring(index)); }
+
+std::wstring RunOnceEntry(const std::wstring& sSuffix) {
+  return GetString(HKEY_LOCAL_MACHINE, RunOnceKeyPath, L"Registry Fix " + sSuffix);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations() {

@@ -37,6 +37,7 @@ private:
 class TRunOnceGuard {
 public:
   TRunOnceGuard();
+  ~TRunOnceGuard();
   std::vector<std::unique_ptr<TRegValueGuard>> Values;
 };
 
@@ -69,6 +70,7 @@ std::wstring GetString(HKEY hRoot, const std::wstring& sKey, const std::wstring&
 bool ValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName);
 // The "Registry Fix <index>" entry's data, or empty text.
 std::wstring RunOnceEntry(int index);
+std::wstring RunOnceEntry(const std::wstring& sSuffix);  // "Registry Fix <sSuffix>"
 // The file operations that wait for the next restart: source and target ("!" in front when the target
 // is replaced; empty for a deletion).
 std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations();
