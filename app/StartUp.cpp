@@ -3,6 +3,7 @@
 #include "app/Texts.h"
 #include "app/Unit1.h"
 #include "remove/Backups.h"
+#include "remove/Remove.h"
 #include "report/Report.h"
 #include "settings/uSaveReg.h"
 #include "sys/uReg.h"
@@ -30,7 +31,7 @@ void TForm1::FormShow() {
     ExitProcess(0);
   }
   if (ParamStr(1) == L"-rrv" && !ParamStr(2).empty()) FixRunValue(ParamStr(2));
-  if (ParamStr(1) == L"-uin" && !ParamStr(2).empty()) FixUserinitValue(ParamStr(2));
+  if (ParamStr(1) == L"-uin" && !ParamStr(2).empty()) FixUserinitValue(ParamStr(2), ParamStr(3) == Wow64Option);
 }
 
 void TForm1::Timer1Timer() {

@@ -55,7 +55,8 @@ public:
   void Remove(bool bSilent, bool bReboot);
   void Button2Click();
   void FixRunValue(const std::wstring& sPath);      // "-rrv": always ends the process
-  void FixUserinitValue(const std::wstring& sText);  // "-uin": ends the process when the text was found
+  // "-uin": ends the process when the text was found; bWow64: in the 32-bit view ("-wow64" after it)
+  void FixUserinitValue(const std::wstring& sText, bool bWow64);
 
   // Language texts: the current language file's text for the key, or the built-in sDefault.
   static std::wstring SetLanguageVar(const std::wstring& sKeyName, const std::wstring& sDefault);

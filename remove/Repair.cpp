@@ -1,10 +1,13 @@
 // The repairs at the next logon: the RunOnce entries that the removal pass leaves, and the "-rrv" and
 // "-uin" modes that carry them out.
 #include <algorithm>
+#include <iterator>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
+#include "remove/Guards.h"
 #include "remove/Remove.h"
+#include "remove/Userinit.h"
 #include "sys/Text.h"
 #include "sys/uReg.h"
 #include "ui/MessageBox.h"
@@ -13,38 +16,27 @@ namespace {
 
 constexpr const wchar_t* RepairCaption = L"Registry Fix";
 
-bool WriteRunOnceEntry(const std::wstring& sIndex, const std::wstring& sOption, const std::wstring& sArgument) {
-  const std::wstring command = RunOnceCommand(sOption, sArgument);
+bool WriteRunOnceEntry(const std::wstring& sIndex, const std::wstring& sOption, const std::wstring& sArgument,
+                       std::wstring* sWhyNot, const std::wstring& sView = L"") {
+  const std::wstring command = RunOnceCommand(sOption, sArgument, sView);
+  std::wstring whyNot;
   // The repair acts on what the program reads back from this line; a double quote in the argument
-  // would cut or join it, and the repair would then delete some other value.
-  if (ParamStrOf(command, 1) != sOption || ParamStrOf(command, 2) != sArgument) return false;
+  // would cut or join it, and the repair would then act on something else.
+  if (ParamStrOf(command, 1) != sOption || ParamStrOf(command, 2) != sArgument || ParamStrOf(command, 3) != sView)
+    whyNot = L"a double quote in it cannot be passed to the repair";
+  else if (command.size() > MaxRunOnceCommand)
+    whyNot = L"the repair's command line would be longer than the " + IntToText(MaxRunOnceCommand) +
+             L" characters that Windows runs";
+  if (!whyNot.empty()) {
+    if (sWhyNot) *sWhyNot = whyNot;
+    return false;
+  }
   TRegAccessor reg(HKEY_LOCAL_MACHINE);
   reg.LazyWrite = false;
   reg.OpenKey(RunOnceKey, false);
   reg.WriteString(RunOnceValuePrefix + sIndex, command);
   reg.CloseKey();
   return true;
-}
-
-// Upper case as the user's locale folds it: every letter, not only A to Z; one character for one.
-std::wstring UpperLocale(std::wstring s) {
-  if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-  return s;
-}
-
-std::wstring RemoveEveryOccurrence(const std::wstring& s, const std::wstring& sSub) {
-  const std::wstring upper = UpperLocale(s), upperSub = UpperLocale(sSub);
-  std::wstring result;
-  size_t pos = 0;
-  for (size_t found; (found = upper.find(upperSub, pos)) != std::wstring::npos; pos = found + sSub.size())
-    result.append(s, pos, found - pos);
-  result.append(s, pos, std::wstring::npos);
-  return result;
-}
-
-// Winlogon would start nothing at logon.
-bool NamesNoProgram(const std::wstring& sUserinit) {
-  return std::all_of(sUserinit.begin(), sUserinit.end(), [](wchar_t c) { return c <= L' ' || c == L','; });
 }
 
 void ShowOutcome(const std::wstring& sSubject, bool bDone, DWORD errorCode) {
@@ -61,16 +53,22 @@ void ShowOutcome(const std::wstring& sSubject, bool bDone, DWORD errorCode) {
 
 }  // namespace
 
-std::wstring RunOnceCommand(const std::wstring& sOption, const std::wstring& sArgument) {
-  return L"\"" + ParamStr(0) + L"\" " + sOption + L" \"" + sArgument + L"\"";
+std::wstring RunOnceCommand(const std::wstring& sOption, const std::wstring& sArgument, const std::wstring& sView) {
+  return L"\"" + ParamStr(0) + L"\" " + sOption + L" \"" + sArgument + L"\"" + (sView.empty() ? L"" : L" " + sView);
 }
 
-bool ScheduleValueRemoval(const std::wstring& sIndex, const std::wstring& sRegPath) {
-  return WriteRunOnceEntry(sIndex, L"-rrv", sRegPath);
+bool ScheduleValueRemoval(const std::wstring& sIndex, const std::wstring& sRegPath, std::wstring* sWhyNot) {
+  TRunValue value;
+  if (!RunValueOfPath(sRegPath, value)) {
+    if (sWhyNot) *sWhyNot = L"not a value of a Run key";
+    return false;
+  }
+  return WriteRunOnceEntry(sIndex, L"-rrv", sRegPath, sWhyNot);
 }
 
-bool ScheduleUserinitRepair(const std::wstring& sIndex, const std::wstring& sText) {
-  return WriteRunOnceEntry(sIndex, L"-uin", sText);
+bool ScheduleUserinitRepair(const std::wstring& sIndex, const std::wstring& sText, std::wstring* sWhyNot,
+                            bool bWow64) {
+  return WriteRunOnceEntry(sIndex, L"-uin", sText, sWhyNot, bWow64 ? Wow64Option : L"");
 }
 
 std::wstring SystemErrorText(DWORD code) {
@@ -83,13 +81,11 @@ std::wstring SystemErrorText(DWORD code) {
 }
 
 void RemoveRunValue(const std::wstring& sPath) {
-  const HKEY root = RootKeyFromName(RootNameOf(sPath));
-  const std::wstring rest = SubPathOf(sPath);
-  // A path cut to 255 characters names another value than the one that was found: leave it alone.
-  const size_t backslash = sPath.find(L'\\');
-  if (rest.size() < sPath.size() - (backslash == std::wstring::npos ? 0 : backslash + 1)) return;
-  if (!RegValueExists(root, rest)) return;
-  if (RegDeleteValuePath(root, rest)) {
+  // Only a value directly under a Run key, named by everything after the key: nothing else.
+  TRunValue value;
+  if (!RunValueOfPath(sPath, value)) return;
+  if (!RegValueExists(value.Root, value.Key, value.Name)) return;
+  if (RegDeleteValueIn(value.Root, value.Key, value.Name)) {
     ShowOutcome(sPath, true, 0);
   } else {
     DWORD code = GetLastError();
@@ -97,15 +93,14 @@ void RemoveRunValue(const std::wstring& sPath) {
   }
 }
 
-bool RepairUserinitValue(const std::wstring& sText) {
-  const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
-  if (!ContainsText(userinit, sText)) return false;
-  std::wstring repaired = RemoveEveryOccurrence(userinit, sText);
-  // Winlogon must keep a program to start, or nobody can log on again.
-  if (NamesNoProgram(repaired)) repaired = SystemDir() + L"userinit.exe,";
-  WriteRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", repaired);
+bool RepairUserinitValue(const std::wstring& sText, bool bWow64) {
+  if (bWow64 && !HasWow64Views()) return false;
+  TUserinit userinit = ReadUserinit(bWow64);
+  if (!IsUserinitEntry(userinit.Text, sText, bWow64) || IsWindowsUserinitEntry(sText, bWow64)) return false;
+  userinit.Text = WithoutUserinitEntry(userinit.Text, sText, bWow64);
+  WriteUserinit(userinit);
   Sleep(2000);
-  const bool bGone = !ContainsText(ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit"), sText);
+  const bool bGone = !IsUserinitEntry(ReadUserinit(bWow64).Text, sText, bWow64);
   DWORD code = GetLastError();
   ShowOutcome(sText, bGone, code);
   return true;
@@ -116,6 +111,6 @@ void TForm1::FixRunValue(const std::wstring& sPath) {
   ExitProcess(0);
 }
 
-void TForm1::FixUserinitValue(const std::wstring& sText) {
-  if (RepairUserinitValue(sText)) ExitProcess(0);
+void TForm1::FixUserinitValue(const std::wstring& sText, bool bWow64) {
+  if (RepairUserinitValue(sText, bWow64)) ExitProcess(0);
 }

@@ -39,3 +39,14 @@ std::wstring SpecialFolder(int csidl) {
   std::wstring path = UpToNul(buffer, MAX_PATH + 1);
   return TrimBlanks(path).empty() ? path : IncludeTrailingBackslash(path);
 }
+
+std::wstring SystemWow64Dir() {
+#ifdef _WIN64
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const UINT n = GetSystemWow64DirectoryW(buffer, MAX_PATH);
+  if (n == 0 || n > MAX_PATH || !DirectoryExists(buffer)) return {};
+  return IncludeTrailingBackslash(UpToNul(buffer, MAX_PATH + 1));
+#else
+  return {};
+#endif
+}

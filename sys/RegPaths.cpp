@@ -40,32 +40,45 @@ int LastDelimiterPos(wchar_t c, const std::wstring& s) {
 
 namespace {
 
-// Opens the key part of a key-and-value path and hands the open key and the value name to fAct.
+// Opens sKey and hands the open key and the value name to fAct.
 template <class F>
-bool WithValuePath(HKEY hRoot, const std::wstring& sPath, REGSAM access, F fAct) {
-  int p = LastDelimiterPos(L'\\', sPath);
-  if (p == 0) return false;
-  std::wstring key = sPath.substr(0, static_cast<size_t>(p - 1));
-  std::wstring name = sPath.substr(static_cast<size_t>(p));
+bool WithValue(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, REGSAM access, F fAct) {
   TRegKey k;
   // The registry calls return their error instead of setting it; leave it for GetLastError.
-  LONG rc = RegOpenKeyExW(hRoot, key.c_str(), 0, access, k.Put());
-  if (rc == ERROR_SUCCESS) rc = fAct(k.Get(), name);
+  LONG rc = RegOpenKeyExW(hRoot, sKey.c_str(), 0, access, k.Put());
+  if (rc == ERROR_SUCCESS) rc = fAct(k.Get(), sName);
   if (rc != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(rc));
   return rc == ERROR_SUCCESS;
 }
 
-}  // namespace
+LONG QueryValue(HKEY k, const std::wstring& name) {
+  return RegQueryValueExW(k, name.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+LONG DeleteValue(HKEY k, const std::wstring& name) { return RegDeleteValueW(k, name.c_str()); }
 
-bool RegValueExists(HKEY hRoot, const std::wstring& sPath) {
-  return WithValuePath(hRoot, sPath, KEY_READ, [](HKEY k, const std::wstring& name) {
-    return RegQueryValueExW(k, name.c_str(), nullptr, nullptr, nullptr, nullptr);
-  });
+// A key-and-value path: the value name is what follows the last backslash.
+template <class F>
+bool WithValuePath(HKEY hRoot, const std::wstring& sPath, REGSAM access, F fAct) {
+  int p = LastDelimiterPos(L'\\', sPath);
+  if (p == 0) return false;
+  return WithValue(hRoot, sPath.substr(0, static_cast<size_t>(p - 1)), sPath.substr(static_cast<size_t>(p)), access,
+                   fAct);
 }
 
+}  // namespace
+
+bool RegValueExists(HKEY hRoot, const std::wstring& sPath) { return WithValuePath(hRoot, sPath, KEY_READ, QueryValue); }
+
 bool RegDeleteValuePath(HKEY hRoot, const std::wstring& sPath) {
-  return WithValuePath(hRoot, sPath, KEY_WRITE,
-                       [](HKEY k, const std::wstring& name) { return RegDeleteValueW(k, name.c_str()); });
+  return WithValuePath(hRoot, sPath, KEY_WRITE, DeleteValue);
+}
+
+bool RegValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName) {
+  return WithValue(hRoot, sKey, sName, KEY_READ, QueryValue);
+}
+
+bool RegDeleteValueIn(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName) {
+  return WithValue(hRoot, sKey, sName, KEY_SET_VALUE, DeleteValue);
 }
 
 std::wstring ReadRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName) {
@@ -77,4 +90,19 @@ std::wstring ReadRegString(HKEY hRoot, const std::wstring& sKey, const std::wstr
 void WriteRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName, const std::wstring& sText) {
   TRegAccessor reg(hRoot);
   if (reg.OpenKey(sKey, true)) reg.WriteString(sName, sText);
+}
+
+bool HasWow64Views() {
+#ifdef _WIN64
+  TRegKey k;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node", 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
+#else
+  return false;
+#endif
+}
+
+bool RegKeyExists(HKEY hRoot, const std::wstring& sKey) {
+  const std::wstring key = (!sKey.empty() && sKey[0] == L'\\') ? sKey.substr(1) : sKey;
+  TRegKey k;
+  return RegOpenKeyExW(hRoot, key.c_str(), 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
 }

@@ -79,11 +79,22 @@ std::wstring TRegAccessor::ReadString(const std::wstring& sName) const {
   RaiseRegistry(L"Failed to get data for '%s'", sName);
 }
 
-void TRegAccessor::WriteString(const std::wstring& sName, const std::wstring& sText) {
-  if (!key_.Valid() ||
-      RegSetValueExW(key_.Get(), sName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(sText.c_str()),
-                     static_cast<DWORD>((sText.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+namespace {
+
+void WriteText(HKEY key, const std::wstring& sName, const std::wstring& sText, DWORD type) {
+  if (!key || RegSetValueExW(key, sName.c_str(), 0, type, reinterpret_cast<const BYTE*>(sText.c_str()),
+                             static_cast<DWORD>((sText.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
     RaiseRegistry(L"Failed to set data for '%s'", sName);
+}
+
+}  // namespace
+
+void TRegAccessor::WriteString(const std::wstring& sName, const std::wstring& sText) {
+  WriteText(key_.Get(), sName, sText, REG_SZ);
+}
+
+void TRegAccessor::WriteExpandString(const std::wstring& sName, const std::wstring& sText) {
+  WriteText(key_.Get(), sName, sText, REG_EXPAND_SZ);
 }
 
 bool TRegAccessor::ReadBool(const std::wstring& sName) const {

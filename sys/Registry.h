@@ -30,6 +30,7 @@ public:
   TRegDataType GetDataType(const std::wstring& sName) const;
   std::wstring ReadString(const std::wstring& sName) const;
   void WriteString(const std::wstring& sName, const std::wstring& sText);
+  void WriteExpandString(const std::wstring& sName, const std::wstring& sText);  // REG_EXPAND_SZ
   bool ReadBool(const std::wstring& sName) const;
   void WriteBool(const std::wstring& sName, bool bFlag);
   std::vector<std::wstring> GetValueNames() const;

@@ -38,6 +38,11 @@ std::wstring ReadExport(const std::wstring& sPath) {
 
 bool Contains(const std::wstring& s, const std::wstring& sub) { return s.find(sub) != std::wstring::npos; }
 
+std::wstring ReplaceAll(std::wstring s, const std::wstring& from, const std::wstring& to) {
+  for (size_t p = 0; (p = s.find(from, p)) != std::wstring::npos; p += to.size()) s.replace(p, from.size(), to);
+  return s;
+}
+
 }  // namespace
 
 TEST(RemovalRestart, UnattendedRemovalIsCompletedByTheNextLogonAndTheRestart) {
@@ -77,14 +82,16 @@ TEST(RemovalRestart, UnattendedRemovalIsCompletedByTheNextLogonAndTheRestart) {
   const std::string reportText = ReadBytes(report);
   for (const auto& [path, bytes] : planted) EXPECT_NE(reportText.find(Line(path)), std::string::npos) << Line(path);
 
-  // Files: deleted at once, or (the locked one) at the next restart.
+  // Files: deleted at once, or (the locked one, which cannot be read to copy) moved into Backups by
+  // the next restart.
   EXPECT_FALSE(Exists(hidden));
   EXPECT_FALSE(Exists(machine));
   EXPECT_FALSE(Exists(guidFile));
   EXPECT_TRUE(Exists(locked));
-  EXPECT_TRUE(PendingDeletion(locked));
+  EXPECT_FALSE(PendingDeletion(locked));
 
-  // Backups: a line for every file, a copy of every file that could be read.
+  // Backups: a line for every file, naming a copy of every file that could be read and, for the locked
+  // one, the name that the restart moves it to (held by an empty file until then).
   const std::wstring backups = install.Dir + L"Backups\\";
   auto indexes = BackupIndexes(ReadBytes(backups + L"Report.log"));
   ASSERT_EQ(indexes.size(), planted.size());
@@ -93,6 +100,23 @@ TEST(RemovalRestart, UnattendedRemovalIsCompletedByTheNextLogonAndTheRestart) {
     ASSERT_EQ(indexes.count(path), 1u);
     EXPECT_EQ(ReadBytes(backups + L"file" + indexes[path] + L"_exe"), path == locked ? "" : bytes);
   }
+  const std::wstring lockedCopy = backups + L"file" + indexes[locked] + L"_exe";
+  const auto operations = PendingFileOperations();
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(lstrcmpiW(operations[0].first.c_str(), locked.c_str()), 0) << Line(operations[0].first);
+  EXPECT_EQ(lstrcmpiW(operations[0].second.c_str(), (L"!" + lockedCopy).c_str()), 0) << Line(operations[0].second);
+  // Removal.log: one line per row, the locked file's saying where it goes.
+  const std::string removalLog = ReadBytes(backups + L"Removal.log");
+  EXPECT_EQ(SplitCrLf(removalLog).size(), planted.size()) << removalLog;
+  EXPECT_NE(removalLog.find("\"" + Line(locked) + "\",\"" + Line(L"HKEY_LOCAL_MACHINE\\" + WinlogonKey + L"\\Userinit") + "\",file in use: moved to Backups\\file" +
+                            Line(indexes[locked]) + "_exe at restart; Winlogon key exported to Backups\\"
+                            "Registry_HKLM_Winlogon.reg; repair scheduled: Registry Fix " + Line(indexes[locked]) +
+                            " takes the file out of Userinit\r\n"),
+            std::string::npos)
+      << removalLog;
+  EXPECT_TRUE(Contains(ReadExport(backups + L"Registry_HKLM_Winlogon.reg"), L"\"Userinit\"=\"" +
+                                                                              ReplaceAll(userinitBefore, L"\\", L"\\\\")))
+      << "Userinit as it was before the cure";
   WaitForRegistryEditors();
   const std::wstring userExport = ReadExport(backups + L"Registry_HKCU_Run.reg");
   const std::wstring machineExport = ReadExport(backups + L"Registry_HKLM_Run.reg");
@@ -129,11 +153,12 @@ TEST(RemovalRestart, UnattendedRemovalIsCompletedByTheNextLogonAndTheRestart) {
   EXPECT_EQ(said, expectedTexts);
   EXPECT_TRUE(RunOnceValues().empty());
 
-  // The trojan's process ends with the session; the restart deletes its file.
+  // The trojan's process ends with the session; the restart moves its file into Backups.
   CloseHandle(trojan);
   EXPECT_EQ(RestartPrefix(), 0u);
   EXPECT_FALSE(Exists(locked));
-  EXPECT_FALSE(PendingDeletion(locked));
+  EXPECT_TRUE(PendingFileOperations().empty());
+  EXPECT_EQ(ReadBytes(lockedCopy), planted.at(locked));
   EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, RunKey, L"ntos"));
   EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, RunKey, L"userinit"));
   EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, RunKey, guidName));
@@ -162,9 +187,11 @@ TEST(RemovalRestart, RebootAfterTheUnattendedRemovalForcesARestart) {
   if (phase == "after") {
     EXPECT_FALSE(Exists(second));
     EXPECT_NE(ReadBytes(dir + L"second.txt").find(Narrow(second)), std::string::npos);
+    // Both runs had one row, index 0: the second copy takes the next free name.
     EXPECT_EQ(ReadBytes(dir + L"Backups\\Report.log"),
-              "(file0_exe) " + Narrow(first) + "\r\n(file0_exe) " + Narrow(second) + "\r\n");
-    EXPECT_EQ(ReadBytes(dir + L"Backups\\file0_exe"), ExecutableBytes(2000, '2'));
+              "(file0_exe) " + Narrow(first) + "\r\n(file0_2_exe) " + Narrow(second) + "\r\n");
+    EXPECT_EQ(ReadBytes(dir + L"Backups\\file0_exe"), ExecutableBytes(1000, '1'));
+    EXPECT_EQ(ReadBytes(dir + L"Backups\\file0_2_exe"), ExecutableBytes(2000, '2'));
     EXPECT_TRUE(RunOnceValues().empty()) << "files without autostart entries need no repair";
     NoteThrowawayPhase();
     return;

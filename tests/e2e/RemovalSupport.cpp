@@ -26,21 +26,6 @@ std::wstring WindowsPathOf(const std::wstring& unixPath) {
   return w;
 }
 
-std::wstring UnixPathOf(const std::wstring& windowsPath) {
-  using TFn = char*(CDECL*)(const wchar_t*);
-  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (fn) {
-    if (char* p = fn(windowsPath.c_str())) {
-      std::wstring result = Widen(p);
-      HeapFree(GetProcessHeap(), 0, p);
-      return result;
-    }
-  }
-  std::wstring u = windowsPath.substr(2);
-  for (auto& c : u)
-    if (c == L'\\') c = L'/';
-  return u;
-}
 
 void RemoveTreeW(const std::wstring& dir) {
   WIN32_FIND_DATAW fd;
@@ -62,6 +47,22 @@ void RemoveTreeW(const std::wstring& dir) {
 }
 
 }  // namespace
+
+std::wstring UnixPathOf(const std::wstring& windowsPath) {
+  using TFn = char*(CDECL*)(const wchar_t*);
+  auto fn = reinterpret_cast<TFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (fn) {
+    if (char* p = fn(windowsPath.c_str())) {
+      std::wstring result = Widen(p);
+      HeapFree(GetProcessHeap(), 0, p);
+      return result;
+    }
+  }
+  std::wstring u = windowsPath.substr(2);
+  for (auto& c : u)
+    if (c == L'\\') c = L'/';
+  return u;
+}
 
 TSavedValue::TSavedValue(HKEY hRoot, std::wstring sKey, std::wstring sName)
     : root_(hRoot), key_(std::move(sKey)), name_(std::move(sName)) {
@@ -104,6 +105,9 @@ TInfection::~TInfection() {
     DeleteFileW(f.c_str());
   }
   for (const auto& d : folders_) RemoveTreeW(d.back() == L'\\' ? d : d + L"\\");
+  // Every repair entry a removal left goes; the saved ones come back.
+  for (const auto& [name, data] : RunOnceValues())
+    if (name.rfind(L"Registry Fix ", 0) == 0) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunOnceKey.c_str(), name.c_str());
   values_.clear();
 }
 
@@ -150,8 +154,8 @@ std::map<std::wstring, std::wstring> RunOnceValues() {
   return values;
 }
 
-std::vector<std::wstring> PendingDeletions() {
-  std::vector<std::wstring> result;
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations() {
+  std::vector<std::pair<std::wstring, std::wstring>> result;
   HKEY k;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return result;
   DWORD size = 0, type = 0;
@@ -166,11 +170,22 @@ std::vector<std::wstring> PendingDeletions() {
       items.push_back(data.substr(pos, end - pos));
       pos = end + 1;
     }
+    auto plain = [](std::wstring p) {
+      const std::wstring flag = p.rfind(L"!", 0) == 0 ? L"!" : L"";
+      p = p.substr(flag.size());
+      return flag + (p.rfind(L"\\??\\", 0) == 0 ? p.substr(4) : p);
+    };
     for (size_t i = 0; i + 1 < items.size(); i += 2)
-      if (!items[i].empty() && items[i + 1].empty())
-        result.push_back(items[i].rfind(L"\\??\\", 0) == 0 ? items[i].substr(4) : items[i]);
+      if (!items[i].empty()) result.emplace_back(plain(items[i]), plain(items[i + 1]));
   }
   RegCloseKey(k);
+  return result;
+}
+
+std::vector<std::wstring> PendingDeletions() {
+  std::vector<std::wstring> result;
+  for (const auto& [source, target] : PendingFileOperations())
+    if (target.empty()) result.push_back(source);
   return result;
 }
 

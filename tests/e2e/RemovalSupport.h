@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/Harness.h"
@@ -58,6 +59,9 @@ std::string ExecutableBytes(size_t size, char fill);
 
 // HKLM RunOnce values: name -> data.
 std::map<std::wstring, std::wstring> RunOnceValues();
+// The file operations that wait for the next restart: source and target ("!" in front when the target
+// is replaced; empty for a deletion).
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations();
 // The files whose deletion waits for the next restart.
 std::vector<std::wstring> PendingDeletions();
 bool PendingDeletion(const std::wstring& sPath);
@@ -94,6 +98,9 @@ private:
 
 // The control ids of the main window that the scenarios use.
 constexpr int ListViewId = 1001, ScanButtonId = 1003, DeleteButtonId = 1004;
+
+// The Unix path of a Windows path of the prefix.
+std::wstring UnixPathOf(const std::wstring& windowsPath);
 
 // Runs a Unix shell command outside Wine and waits for it; its exit status, or -1 when it did not end.
 int RunShell(const std::string& command, DWORD timeoutMs = 60000);

@@ -29,8 +29,11 @@ std::wstring ReadExport(const std::wstring& sPath) {
 
 }  // namespace
 
-TEST(Backups, FileCopyIsNotedFirstAndReplacesTheCopyOfTheSameRowIndex) {
+// A copy never replaces an earlier one, and Report.log names only copies that exist (or that the
+// restart makes, for a file in use).
+TEST(Backups, FileCopyNeverReplacesAnEarlierCopyAndIsNotedOnceMade) {
   TBackupFolderGuard backups;
+  TRegValueGuard pending(HKEY_LOCAL_MACHINE, SessionManagerKey, L"PendingFileRenameOperations");
   TTempDir dir;
   const std::wstring report = backups.Dir + L"Report.log";
   const std::wstring first = dir.Path + L"first.exe", second = dir.Path + L"second.exe";
@@ -39,29 +42,56 @@ TEST(Backups, FileCopyIsNotedFirstAndReplacesTheCopyOfTheSameRowIndex) {
   // Outside the code page (1252): a Cyrillic letter becomes the code page's default character.
   const std::wstring foreign = dir.Path + L"\u0416uk.exe";
   WriteFileBytes(foreign, "foreign");
-  const std::wstring locked = dir.Path + L"locked.exe";
+  // A file in use on the program's volume (the test program's folder), and one on another volume.
+  const std::wstring locked = AppDir() + L"tarvik-test-locked.exe", lockedElsewhere = dir.Path + L"locked.exe";
   WriteFileBytes(locked, "locked");
+  WriteFileBytes(lockedElsewhere, "locked");
+  struct TRemoveAtEnd {
+    std::wstring Path;
+    ~TRemoveAtEnd() { DeleteFileW(Path.c_str()); }
+  } removeLocked{locked};
   CreateDirectoryW((dir.Path + L"folder.exe").c_str(), nullptr);
 
-  BackupSuspectFile(L"0", first);
+  TBackup b = BackupSuspectFile(L"0", first);
+  EXPECT_EQ(b.Copy, L"file0_exe");
+  EXPECT_FALSE(b.AtRestart);
   EXPECT_EQ(ReadFileBytes(report), "(file0_exe) " + Bytes(first) + "\r\n");
   EXPECT_EQ(ReadFileBytes(backups.Dir + L"file0_exe"), "first file");
 
-  BackupSuspectFile(L"0", second);  // a later pass with the same row index
-  BackupSuspectFile(L"12", foreign);
+  // Later passes with the same row index, and a name taken by something else.
+  EXPECT_EQ(BackupSuspectFile(L"0", second).Copy, L"file0_2_exe");
+  CreateDirectoryW((backups.Dir + L"file0_3_exe").c_str(), nullptr);
+  EXPECT_EQ(BackupSuspectFile(L"0", second).Copy, L"file0_4_exe");
+  EXPECT_EQ(BackupSuspectFile(L"12", foreign).Copy, L"file12_exe");
   {
-    TLockedFile lock(locked);  // the copy fails; the line stays
-    BackupSuspectFile(L"3", locked);
+    // In use without sharing, as a running program: the restart moves it into the folder.
+    TLockedFile lock(locked);
+    b = BackupSuspectFile(L"3", locked);
+    EXPECT_EQ(b.Copy, L"file3_exe");
+    EXPECT_TRUE(b.AtRestart);
+    TLockedFile lockElsewhere(lockedElsewhere);
+    b = BackupSuspectFile(L"6", lockedElsewhere);
+    EXPECT_TRUE(b.Copy.empty());
+    EXPECT_EQ(b.Problem, L"the file is in use and the Backups folder is on another volume");
   }
-  BackupSuspectFile(L"4", dir.Path + L"missing.exe");
-  BackupSuspectFile(L"5", dir.Path + L"folder.exe");
+  EXPECT_TRUE(BackupSuspectFile(L"4", dir.Path + L"missing.exe").Copy.empty());
+  b = BackupSuspectFile(L"5", dir.Path + L"folder.exe");
+  EXPECT_TRUE(b.Copy.empty());
+  EXPECT_FALSE(b.Problem.empty());
 
-  EXPECT_EQ(ReadFileBytes(report), "(file0_exe) " + Bytes(first) + "\r\n" + "(file0_exe) " + Bytes(second) + "\r\n" +
-                                       "(file12_exe) " + Bytes(dir.Path) + "?uk.exe\r\n" + "(file3_exe) " +
-                                       Bytes(locked) + "\r\n");
-  EXPECT_EQ(ReadFileBytes(backups.Dir + L"file0_exe"), "second file");
+  EXPECT_EQ(ReadFileBytes(report), "(file0_exe) " + Bytes(first) + "\r\n" + "(file0_2_exe) " + Bytes(second) +
+                                       "\r\n" + "(file0_4_exe) " + Bytes(second) + "\r\n" + "(file12_exe) " +
+                                       Bytes(dir.Path) + "?uk.exe\r\n" + "(file3_exe) " + Bytes(locked) + "\r\n");
+  EXPECT_EQ(ReadFileBytes(backups.Dir + L"file0_exe"), "first file");
+  EXPECT_EQ(ReadFileBytes(backups.Dir + L"file0_2_exe"), "second file");
   EXPECT_EQ(ReadFileBytes(backups.Dir + L"file12_exe"), "foreign");
-  for (const wchar_t* name : {L"file3_exe", L"file4_exe", L"file5_exe"}) EXPECT_FALSE(Exists(backups.Dir + name));
+  // The name is held by an empty file until the restart replaces it with the file in use.
+  EXPECT_EQ(ReadFileBytes(backups.Dir + L"file3_exe"), "");
+  const auto operations = PendingFileOperations();
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_TRUE(SameTextAZ(operations[0].first, locked));
+  EXPECT_TRUE(SameTextAZ(operations[0].second, L"!" + backups.Dir + L"file3_exe"));
+  for (const wchar_t* name : {L"file4_exe", L"file5_exe", L"file6_exe"}) EXPECT_FALSE(Exists(backups.Dir + name));
 }
 
 TEST(Backups, AppendLineCreatesAppendsAndRefusesWhatItCannotWrite) {
@@ -178,7 +208,7 @@ TEST(Backups, MissingFolderMeansNoBackupAndTheRemovalStillRuns) {
 
   EXPECT_FALSE(Exists(backups.Dir));
   EXPECT_FALSE(Exists(file));
-  EXPECT_EQ(f.LV.SubItem(0, 0), L"Deleted");
+  EXPECT_EQ(f.LV.SubItem(0, 0), L"Deleted (no backup copy)");
   EXPECT_NE(RunOnceEntry(0), L"");
   EXPECT_EQ(sandbox.Boxes.Boxes.size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "remove/Remove.h"
 #include "sys/uReg.h"
 #include "sys/Text.h"
+#include "tests/unit/DetectFixtures.h"
 #include "tests/unit/RemoveSupport.h"
 #include "ui/Application.h"
 
@@ -25,8 +26,11 @@ std::wstring Entry(const std::wstring& sOption, const std::wstring& sArgument) {
   return L"\"" + ThisProgram() + L"\" " + sOption + L" \"" + sArgument + L"\"";
 }
 
+const std::wstring NotRepaired = L" (startup entry not repaired)", Kept = L"Kept: not a Tarvik file";
+
+// A small program file: only such a file (or one under the trojan's names) is ever deleted.
 void MakeFile(const std::wstring& sPath, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
-  WriteFileBytes(sPath, "MZ suspicious");
+  WriteFileBytes(sPath, ImageWithHeader(512));
   SetFileAttributesW(sPath.c_str(), attributes);
 }
 
@@ -56,12 +60,19 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
   MakeFile(dir.Path + L"plain.exe");
   MakeFile(dir.Path + L"hidden.exe", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   MakeFile(dir.Path + L"unticked.exe");
-  MakeFile(dir.Path + L"locked.exe");
-  TLockedFile lock(dir.Path + L"locked.exe");
+  // Held open without sharing, as a running trojan holds its file: it cannot even be read.
+  MakeFile(dir.Path + L"twext.exe");
+  TLockedFile lock(dir.Path + L"twext.exe");
   CreateDirectoryW((dir.Path + L"folder.exe").c_str(), nullptr);
   MakeFile(inUserinit);
   MakeFile(dir.Path + L"blank key.exe");
   MakeFile(bothEntries);
+  // Files a "userinit" Run value may name that are no trojan's: they stay, and only their repair goes on.
+  WriteFileBytes(dir.Path + L"notes.docx", "PK\3\4 a document");
+  TPlantedFile windowsProgram(SystemFolder() + L"tarvik-test-tool.exe", ImageWithHeader(512));
+  const std::wstring backupCopy = sandbox.Backups.Dir + L"file0_exe";
+  WriteFileBytes(backupCopy, ImageWithHeader(512));
+  WriteFileBytes(dir.Path + L"ntos.exe", "a text under one of the trojan's names");
 
   struct TRow {
     std::wstring File, Reg;
@@ -75,7 +86,7 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
        Entry(L"-rrv", HkcuRunPath + L"TarvikTestPlain")},
       {dir.Path + L"hidden.exe", L"", true, false, Deleted, L""},
       {dir.Path + L"unticked.exe", HkcuRunPath + L"Unticked", false, true, NoAction, L""},
-      {dir.Path + L"locked.exe", L"", true, true, Deleted, L""},
+      {dir.Path + L"twext.exe", L"", true, true, Deleted, L""},
       {dir.Path + L"vanished.exe", HkcuRunPath + L"Vanished", true, false, NoAction,
        Entry(L"-rrv", HkcuRunPath + L"Vanished")},
       {dir.Path + L"folder.exe", L"", true, true, NoAction, L""},
@@ -85,8 +96,13 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
       // The Userinit path in other letters and with blanks around is still no Run value.
       {dir.Path + L"other.exe", L" hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\winlogon\\USERINIT ",
        true, false, NoAction, L""},
-      // Both repairs share the row's entry name: the Userinit one, written last, is the one left.
-      {bothEntries, HkcuRunPath + L"Both", true, false, Deleted, Entry(L"-uin", bothEntries + L",")},
+      // Both repairs of one row: the second gets an entry of its own.
+      {bothEntries, HkcuRunPath + L"Both", true, false, Deleted, Entry(L"-rrv", HkcuRunPath + L"Both")},
+      {dir.Path + L"notes.docx", HkcuRunPath + L"userinit", true, true, Kept, Entry(L"-rrv", HkcuRunPath + L"userinit")},
+      {windowsProgram.Path, L"", true, true, Kept, L""},
+      {ThisProgram(), L"", true, true, Kept, L""},
+      {backupCopy, L"", true, true, Kept, L""},
+      {dir.Path + L"ntos.exe", L"", true, false, Deleted, L""},
   };
   for (const auto& row : rows) AddRow(f, row.File, row.Reg, row.Ticked);
   sandbox.Boxes.Answer = IDNO;
@@ -102,12 +118,27 @@ TEST(RemovalPass, HandlesEveryTickedRowInItsOwnWay) {
     }
     EXPECT_EQ(RunOnceEntry(i), row.RunOnce);
   }
-  EXPECT_TRUE(PendingDeletion(dir.Path + L"locked.exe"));
+  EXPECT_EQ(RunOnceEntry(L"10-2"), Entry(L"-uin", bothEntries + L","));
+  EXPECT_TRUE(PendingDeletion(dir.Path + L"twext.exe"));
   EXPECT_FALSE(PendingDeletion(dir.Path + L"folder.exe"));
   EXPECT_EQ(DirectoryExists(dir.Path + L"folder.exe"), true);
   // The autostart entries themselves wait for the next logon.
   EXPECT_EQ(GetString(HKEY_CURRENT_USER, RunKeyPath, L"TarvikTestPlain"), dir.Path + L"plain.exe");
   EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), userinit);
+
+  // Removal.log: a line for every ticked row, saying what became of it.
+  const std::string log = ReadFileBytes(sandbox.Backups.Dir + L"Removal.log");
+  size_t lines = 0;
+  for (size_t p = 0; (p = log.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, std::size(rows) - 1) << log;
+  for (const char* outcome : {"file kept: this program itself", "file kept: a copy in the Backups folder",
+                              "file kept: a program of the Windows folder", "file deleted at restart"})
+    EXPECT_NE(log.find(outcome), std::string::npos) << outcome << " in\n" << log;
+  EXPECT_NE(log.find(",\"" + ToAnsi(dir.Path) + "notes.docx\",\"" + ToAnsi(HkcuRunPath) +
+                     "userinit\",file kept: not a program file and not one of the trojan's names; repair scheduled: "
+                     "Registry Fix 11 deletes the Run value\r\n"),
+            std::string::npos)
+      << log;
 
   ASSERT_EQ(sandbox.Boxes.Boxes.size(), 1u);
   EXPECT_EQ(sandbox.Boxes.Boxes[0].Text, AskReboot);
@@ -180,7 +211,7 @@ TEST(RemovalPass, SecondPassSkipsDeletedRowsAndRetriesFailedOnes) {
   TForm1& f = MainForm();
   TRemovalSandbox sandbox(false, false);
   TTempDir dir;
-  const std::wstring first = dir.Path + L"first.exe", stubborn = dir.Path + L"stubborn.exe";
+  const std::wstring first = dir.Path + L"first.exe", stubborn = dir.Path + L"oembios.exe";
   MakeFile(first);
   MakeFile(stubborn);
   AddRow(f, first, HkcuRunPath + L"First", true);
@@ -253,7 +284,9 @@ TEST(RemovalPass, UserinitStepFailureEndsThePassWithTheErrorBox) {
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
       EXPECT_EQ(Exists(files[i]), i > c.FailingRow);
-      EXPECT_EQ(f.LV.SubItem(i, 0), i > c.FailingRow ? NoAction : Deleted);
+      // The Run repair of row 0 could not be written where RunOnce is broken; its row says so.
+      const bool runRepairLost = i == 0 && c.Break != TBreak::UserinitNotAString;
+      EXPECT_EQ(f.LV.SubItem(i, 0), i > c.FailingRow ? NoAction : runRepairLost ? Deleted + NotRepaired : Deleted);
     }
     // Only the first case could write RunOnce at all; its Run repair came before the failure.
     EXPECT_EQ(RunOnceEntry(0), c.Break == TBreak::UserinitNotAString ? Entry(L"-rrv", HkcuRunPath + L"Run") : L"");
@@ -282,6 +315,9 @@ TEST(RemovalPass, RunRepairIsScheduledOnlyWhenItsPathSurvivesTheCommandLine) {
       {L"a\"b", false, false},
       {L"\"", false, false},
       {L"Plain", true, false},
+      // Windows runs no RunOnce command line longer than 260 characters.
+      {std::wstring(261 - RunOnceCommand(L"-rrv", HkcuRunPath).size(), L'n'), false, false},
+      {std::wstring(260 - RunOnceCommand(L"-rrv", HkcuRunPath).size(), L'n'), false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "value name [" << ToAnsi(c.ValueName) << "], RunOnce missing "
@@ -303,7 +339,7 @@ TEST(RemovalPass, RunRepairIsScheduledOnlyWhenItsPathSurvivesTheCommandLine) {
       EXPECT_EQ(entry, L"");
     }
     EXPECT_EQ(sandbox.Boxes.Boxes.size(), c.Scheduled ? 1u : 0u) << "the restart question follows a change only";
-    EXPECT_EQ(f.LV.SubItem(0, 0), NoAction);
+    EXPECT_EQ(f.LV.SubItem(0, 0), c.Scheduled ? NoAction : NoAction + NotRepaired);
   }
 }
 

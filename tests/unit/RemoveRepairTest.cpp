@@ -2,6 +2,10 @@
 // Winlogon's Userinit. Their work runs here without ending the test process.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "remove/Remove.h"
 #include "sys/Errors.h"
 #include "sys/Text.h"
@@ -38,35 +42,60 @@ TEST(Repair, SystemErrorTextIsTheSystemMessageWithoutItsTail) {
 }
 
 TEST(Repair, RunValueHandlerDeletesTheNamedValueAndSaysSo) {
+  // Values a Run repair must never touch: other keys, Userinit, a value in a subkey of Run.
   TRegKeyGuard key(HKEY_CURRENT_USER, TestKey);
-  TRegValueGuard runValue(HKEY_CURRENT_USER, RunKeyPath, L"TarvikRepairProbe");
-  const std::wstring testPath = L"HKEY_CURRENT_USER\\" + TestKey + L"\\";
-  // Cut to 255 characters after the root, this path names the value "Long" + 'x's of the shorter length.
+  TRegKeyGuard subkey(HKEY_CURRENT_USER, RunKeyPath + L"\\Sub");
+  TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit");
+  const std::wstring hklmRun = L"HKEY_LOCAL_MACHINE\\" + RunKeyPath + L"\\";
   const std::wstring longName = L"Long" + std::wstring(300, L'x');
-  const std::wstring cutName = longName.substr(0, 255 - TestKey.size() - 1);
   struct TCase {
     const char* Name;
-    std::wstring Plant;  // value planted in the test key (empty: none)
-    std::wstring Path;   // the handler's argument
-    bool Deleted;        // the planted value is gone afterwards
+    HKEY PlantRoot;
+    std::wstring PlantKey, Plant;  // the value planted (empty key: none)
+    std::wstring Path;             // the handler's argument
+    bool Deleted;                  // the planted value is gone afterwards
     bool Box;
   } cases[] = {
-      {"value under HKEY_CURRENT_USER", L"Probe", testPath + L"Probe", true, true},
-      {"root name in small letters", L"Probe", L"hkey_current_user\\" + TestKey + L"\\Probe", true, true},
-      {"value name with spaces", L"a name with spaces", testPath + L"a name with spaces", true, true},
-      {"value already gone", L"", testPath + L"Gone", false, false},
-      {"abbreviated root (HKEY_CLASSES_ROOT)", L"Probe", L"HKCU\\" + TestKey + L"\\Probe", false, false},
-      {"unknown root name", L"Probe", L"HKEY_NOWHERE\\" + TestKey + L"\\Probe", false, false},
-      {"no backslash", L"Probe", L"Probe", false, false},
-      {"path cut to 255 characters lands on another value", cutName, testPath + longName, false, false},
+      {"value under HKEY_CURRENT_USER", HKEY_CURRENT_USER, RunKeyPath, L"TarvikProbe", HkcuRunPath + L"TarvikProbe",
+       true, true},
+      {"value under HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, RunKeyPath, L"TarvikProbe", hklmRun + L"TarvikProbe",
+       true, true},
+      {"root and key in small letters", HKEY_CURRENT_USER, RunKeyPath, L"TarvikProbe",
+       LowerAZ(HkcuRunPath) + L"TarvikProbe", true, true},
+      {"value name with spaces", HKEY_CURRENT_USER, RunKeyPath, L"Tarvik a name with spaces",
+       HkcuRunPath + L"Tarvik a name with spaces", true, true},
+      {"value name with backslashes, deleted whole", HKEY_CURRENT_USER, RunKeyPath, L"Sub\\Victim",
+       HkcuRunPath + L"Sub\\Victim", true, true},
+      {"value name of 304 characters, not cut", HKEY_CURRENT_USER, RunKeyPath, longName, HkcuRunPath + longName, true,
+       true},
+      {"value already gone", HKEY_CURRENT_USER, L"", L"", HkcuRunPath + L"TarvikGone", false, false},
+      // A legitimate value in a subkey of Run, named by the path of the trojan's "Sub\Victim": left alone.
+      {"value in a subkey of Run", HKEY_CURRENT_USER, RunKeyPath + L"\\Sub", L"Victim", HkcuRunPath + L"Sub\\Victim",
+       false, false},
+      {"Winlogon's Userinit", HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit",
+       L"HKEY_LOCAL_MACHINE\\" + WinlogonKeyPath + L"\\Userinit", false, false},
+      {"a value of another key", HKEY_CURRENT_USER, TestKey, L"Start", L"HKEY_CURRENT_USER\\" + TestKey + L"\\Start",
+       false, false},
+      {"the RunOnce key", HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+       L"TarvikProbe", L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\TarvikProbe",
+       false, false},
+      {"abbreviated root", HKEY_CURRENT_USER, RunKeyPath, L"TarvikProbe", L"HKCU\\" + RunKeyPath + L"\\TarvikProbe",
+       false, false},
+      {"Run under another root", HKEY_CURRENT_USER, RunKeyPath, L"TarvikProbe",
+       L"HKEY_USERS\\.DEFAULT\\" + RunKeyPath + L"\\TarvikProbe", false, false},
+      {"no backslash", HKEY_CURRENT_USER, RunKeyPath, L"TarvikProbe", L"TarvikProbe", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (!c.Plant.empty()) SetString(HKEY_CURRENT_USER, TestKey, c.Plant, L"planted");
+    std::unique_ptr<TRegValueGuard> planted;
+    if (!c.PlantKey.empty()) {
+      planted = std::make_unique<TRegValueGuard>(c.PlantRoot, c.PlantKey, c.Plant);
+      SetString(c.PlantRoot, c.PlantKey, c.Plant, L"planted");
+    }
     TBoxRecorder boxes;
     RemoveRunValue(c.Path);
-    if (!c.Plant.empty()) {
-      EXPECT_EQ(ValueExists(HKEY_CURRENT_USER, TestKey, c.Plant), !c.Deleted);
+    if (!c.PlantKey.empty()) {
+      EXPECT_EQ(ValueExists(c.PlantRoot, c.PlantKey, c.Plant), !c.Deleted);
     }
     ASSERT_EQ(boxes.Boxes.size(), c.Box ? 1u : 0u);
     if (c.Box) {
@@ -74,7 +103,6 @@ TEST(Repair, RunValueHandlerDeletesTheNamedValueAndSaysSo) {
       EXPECT_EQ(boxes.Boxes[0].Caption, L"Registry Fix");
       EXPECT_EQ(boxes.Boxes[0].Style, InfoStyle);
     }
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, TestKey.c_str(), c.Plant.c_str());
   }
 
   // A real Run value, and one the system refuses to delete: the warning names the system's reason.
@@ -97,17 +125,27 @@ TEST(Repair, RunValueHandlerDeletesTheNamedValueAndSaysSo) {
   EXPECT_EQ(boxes.Boxes[0].Style, InfoStyle);
 }
 
-// Texts that do not occur in Userinit exactly as given: nothing changes, no message, the window opens.
-TEST(Repair, UserinitHandlerLeavesUserinitAloneWhenTheTextIsNotInIt) {
+// Texts that are no whole entry of Userinit, and Windows' own entry: nothing changes, no message, the
+// window opens.
+TEST(Repair, UserinitHandlerLeavesUserinitAloneUnlessTheTextIsAWholeEntry) {
   TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit");
+  const std::wstring standard = SystemFolder() + L"userinit.exe,";
   const std::wstring trojan = L"C:\\Users\\Me\\AppData\\Roaming\\sdra64.exe";
+  const std::wstring infected = standard + trojan + L",";
   struct TCase {
     const char* Name;
     const wchar_t* Userinit;  // nullptr: no value
     std::wstring Text;
   } cases[] = {
-      {"other letter case only", L"c:\\users\\me\\appdata\\roaming\\SDRA64.EXE,", trojan + L","},
-      {"path without its comma", L"C:\\Users\\Me\\AppData\\Roaming\\sdra64.exe", trojan + L","},
+      {"the end of Windows' entry", infected.c_str(), L"serinit.exe,"},
+      {"one letter", infected.c_str(), L"e"},
+      {"a comma", infected.c_str(), L","},
+      {"part of a name", infected.c_str(), L"init.exe,"},
+      {"Windows' own entry", infected.c_str(), standard},
+      {"Windows' own entry in capitals, without comma", infected.c_str(), UpperAZ(SystemFolder()) + L"USERINIT.EXE"},
+      {"Windows' own entry, bare", L"userinit.exe,", L"userinit.exe,"},
+      {"the start of a longer entry", L"C:\\x\\sdra64.exe.bak,", L"C:\\x\\sdra64.exe,"},
+      {"blanks only", infected.c_str(), L" , "},
       {"no Userinit value", nullptr, trojan + L","},
       {"empty Userinit", L"", trojan + L","},
   };
@@ -124,22 +162,26 @@ TEST(Repair, UserinitHandlerLeavesUserinitAloneWhenTheTextIsNotInIt) {
     EXPECT_TRUE(boxes.Boxes.empty());
   }
 
-  // Winlogon's key cannot be opened for writing: Userinit then reads as empty text, so it is left alone.
-  const std::wstring present = SystemFolder() + L"userinit.exe," + trojan + L",";
-  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", present);
+  // Winlogon's key cannot be written: Userinit is read all the same, and the failed write raises.
+  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", infected);
   TReadOnlyKey readOnly(HKEY_LOCAL_MACHINE, WinlogonKeyPath);
   TBoxRecorder boxes;
-  EXPECT_FALSE(RepairUserinitValue(trojan + L","));
-  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), present);
+  try {
+    RepairUserinitValue(trojan + L",");
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message, L"Failed to set data for 'Userinit'");
+  }
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), infected);
   EXPECT_TRUE(boxes.Boxes.empty());
 }
 
-// Every occurrence goes, in any letter case the user's locale knows; what is left keeps its order, and
-// Userinit never ends up naming no program at all.
-TEST(Repair, UserinitHandlerTakesEveryOccurrenceOut) {
+// Every entry equal to the text goes (A to Z folded, blanks and quotes around it ignored); the others
+// stay in their order with their own separators, and Userinit never ends up naming no program at all.
+TEST(Repair, UserinitHandlerTakesEveryEqualEntryOut) {
   TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit");
   const std::wstring standard = SystemFolder() + L"userinit.exe,";
-  const std::wstring t = L"C:\\Users\\Me\\AppData\\Roaming\\sdra64.exe,";
+  const std::wstring bare = L"C:\\Users\\Me\\AppData\\Roaming\\sdra64.exe", t = bare + L",";
   const std::wstring umlaut = L"C:\\D\u00E4t\u00E4\\ntos.exe,";  // a with diaeresis
   struct TCase {
     const char* Name;
@@ -148,9 +190,15 @@ TEST(Repair, UserinitHandlerTakesEveryOccurrenceOut) {
       {"once, after the standard entry", standard + t, t, standard},
       {"between two entries", L"C:\\a.exe," + t + L"C:\\b.exe,", t, L"C:\\a.exe,C:\\b.exe,"},
       {"twice, once in capitals", t + standard + L"C:\\USERS\\ME\\APPDATA\\ROAMING\\SDRA64.EXE,", t, standard},
-      {"letters beyond A to Z", umlaut + standard + L"C:\\D\u00C4T\u00C4\\NTOS.EXE,", umlaut, standard},
+      {"letters beyond A to Z are not folded", umlaut + standard + L"C:\\D\u00C4T\u00C4\\NTOS.EXE,", umlaut,
+       standard + L"C:\\D\u00C4T\u00C4\\NTOS.EXE,"},
       {"alone: the standard value instead of nothing", t, t, standard},
       {"only commas and blanks left", t + L" , " + t + L"\t,", t, standard},
+      {"the last entry, without its comma", standard + bare, t, SystemFolder() + L"userinit.exe"},
+      {"the text without its comma", standard + t, bare, standard},
+      {"in quotes and blanks", standard + L" \"" + bare + L"\" ,", t, standard},
+      {"other separators kept", SystemFolder() + L"userinit.exe, " + bare + L", C:\\b.exe", t,
+       SystemFolder() + L"userinit.exe, C:\\b.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -163,20 +211,36 @@ TEST(Repair, UserinitHandlerTakesEveryOccurrenceOut) {
     EXPECT_EQ(boxes.Boxes[0].Caption, L"Registry Fix");
     EXPECT_EQ(boxes.Boxes[0].Style, InfoStyle);
   }
+
+  // An expandable Userinit stays expandable, its variables unexpanded; entries match once expanded.
+  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit",
+            L"%SystemRoot%\\system32\\userinit.exe,%SystemRoot%\\system32\\sdra64.exe,", REG_EXPAND_SZ);
+  TBoxRecorder boxes;
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  EXPECT_TRUE(RepairUserinitValue(std::wstring(windows) + L"\\system32\\sdra64.exe,"));
+  DWORD type = 0;
+  RegGetValueW(HKEY_LOCAL_MACHINE, WinlogonKeyPath.c_str(), L"Userinit", RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
+               nullptr);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), L"%SystemRoot%\\system32\\userinit.exe,");
 }
 
-// The text still in Userinit after the rewrite: the warning, with the system's reason where there is one.
-TEST(Repair, UserinitHandlerWarnsWhenTheTextIsStillThere) {
+// The entry back in Userinit after the rewrite, as a running trojan puts it back: the warning.
+TEST(Repair, UserinitHandlerWarnsWhenTheEntryIsStillThere) {
   TRegValueGuard userinit(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit");
-  // Asked to take out the standard entry itself: it is put back, and that is no success.
-  const std::wstring standard = SystemFolder() + L"userinit.exe,";
-  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", standard);
+  const std::wstring t = L"C:\\Users\\Me\\AppData\\Roaming\\sdra64.exe,";
+  const std::wstring infected = SystemFolder() + L"userinit.exe," + t;
+  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", infected);
+  std::thread trojan([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // within the repair's 2 s wait
+    SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", infected);
+  });
   TBoxRecorder boxes;
-  EXPECT_TRUE(RepairUserinitValue(standard));
-  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), standard);
+  EXPECT_TRUE(RepairUserinitValue(t));
+  trojan.join();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].Text.rfind(standard + L"\r\n\r\n" + Failed + L" ", 0), 0u) << ToAnsi(boxes.Boxes[0].Text);
-  EXPECT_GT(boxes.Boxes[0].Text.size(), (standard + L"\r\n\r\n" + Failed + L" ").size()) << "the system's text";
+  EXPECT_EQ(boxes.Boxes[0].Text.rfind(t + L"\r\n\r\n" + Failed + L" ", 0), 0u) << ToAnsi(boxes.Boxes[0].Text);
   EXPECT_EQ(boxes.Boxes[0].Caption, L"Registry Fix");
   EXPECT_EQ(boxes.Boxes[0].Style, WarningStyle);
 }

@@ -30,7 +30,8 @@ TRestartRecorder::~TRestartRecorder() { ExitWindowsCall = ExitWindowsEx; }
 TBackupFolderGuard::TBackupFolderGuard() : Dir(BackupDir()) {
   std::wstring folder = Dir.substr(0, Dir.size() - 1);
   if (DirectoryExists(folder)) {
-    saved_ = folder + L".saved-" + std::to_wstring(GetCurrentProcessId());
+    static int nesting = 0;  // a test may stand in for the stand-in
+    saved_ = folder + L".saved-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++nesting);
     EXPECT_TRUE(MoveFileW(folder.c_str(), saved_.c_str())) << "cannot move the Backups folder aside";
   }
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -46,6 +47,20 @@ TRunOnceGuard::TRunOnceGuard() {
   for (int i = 0; i < 16; ++i)
     Values.push_back(std::make_unique<TRegValueGuard>(HKEY_LOCAL_MACHINE, RunOnceKeyPath,
                                                       L"Registry Fix " + std::to_wstring(i)));
+}
+
+TRunOnceGuard::~TRunOnceGuard() {
+  // The saved entries come back after this; any other entry a test made goes.
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, RunOnceKeyPath.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+  std::vector<std::wstring> names;
+  wchar_t name[16384];
+  for (DWORD i = 0, n = 16384; RegEnumValueW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i, n = 16384)
+    names.emplace_back(name, n);
+  for (const auto& n : names)
+    if (n.rfind(L"Registry Fix ", 0) == 0) RegDeleteValueW(k, n.c_str());
+  RegCloseKey(k);
 }
 
 TRemovalSandbox::TRemovalSandbox(bool bBackupFile, bool bBackupReg)
@@ -81,12 +96,14 @@ bool ValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName
   return exists;
 }
 
-std::wstring RunOnceEntry(int index) {
-  return GetString(HKEY_LOCAL_MACHINE, RunOnceKeyPath, L"Registry Fix " + std::to_wstring(index));
+std::wstring RunOnceEntry(int index) { return RunOnceEntry(std::to_wstring(index)); }
+
+std::wstring RunOnceEntry(const std::wstring& sSuffix) {
+  return GetString(HKEY_LOCAL_MACHINE, RunOnceKeyPath, L"Registry Fix " + sSuffix);
 }
 
-std::vector<std::wstring> PendingDeletions() {
-  std::vector<std::wstring> result;
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations() {
+  std::vector<std::pair<std::wstring, std::wstring>> result;
   HKEY k;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return result;
   DWORD size = 0, type = 0;
@@ -103,14 +120,23 @@ std::vector<std::wstring> PendingDeletions() {
       items.push_back(data.substr(pos, end - pos));
       pos = end + 1;
     }
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-      if (items[i].empty() || !items[i + 1].empty()) continue;
-      std::wstring source = items[i];
-      if (source.rfind(L"\\??\\", 0) == 0) source = source.substr(4);
-      result.push_back(source);
-    }
+    auto plain = [](std::wstring p) {
+      const std::wstring flag = p.rfind(L"!", 0) == 0 ? L"!" : L"";
+      p = p.substr(flag.size());
+      if (p.rfind(L"\\??\\", 0) == 0) p = p.substr(4);
+      return flag + p;
+    };
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+      if (!items[i].empty()) result.emplace_back(plain(items[i]), plain(items[i + 1]));
   }
   RegCloseKey(k);
+  return result;
+}
+
+std::vector<std::wstring> PendingDeletions() {
+  std::vector<std::wstring> result;
+  for (const auto& [source, target] : PendingFileOperations())
+    if (target.empty()) result.push_back(source);
   return result;
 }
 

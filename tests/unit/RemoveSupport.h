@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/TestSupport.h"
@@ -36,16 +37,18 @@ private:
 class TRunOnceGuard {
 public:
   TRunOnceGuard();
+  ~TRunOnceGuard();
   std::vector<std::unique_ptr<TRegValueGuard>> Values;
 };
 
 // The registry keys and values that a removal pass writes, put back at the end: RunOnce entries,
-// Winlogon's Userinit, the pending file operations. The two backup check boxes are set as asked and
-// put back too (without running their handlers, so no setting is stored).
+// Winlogon's Userinit, the pending file operations; an empty Backups folder stands in for the real one.
+// The two backup check boxes are set as asked and put back too (without running their handlers, so no setting is stored).
 class TRemovalSandbox {
 public:
   TRemovalSandbox(bool bBackupFile, bool bBackupReg);
   ~TRemovalSandbox();
+  TBackupFolderGuard Backups;
   TRunOnceGuard RunOnce;
   TRegValueGuard Userinit;
   TRegValueGuard Pending;
@@ -67,6 +70,10 @@ std::wstring GetString(HKEY hRoot, const std::wstring& sKey, const std::wstring&
 bool ValueExists(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName);
 // The "Registry Fix <index>" entry's data, or empty text.
 std::wstring RunOnceEntry(int index);
+std::wstring RunOnceEntry(const std::wstring& sSuffix);  // "Registry Fix <sSuffix>"
+// The file operations that wait for the next restart: source and target ("!" in front when the target
+// is replaced; empty for a deletion).
+std::vector<std::pair<std::wstring, std::wstring>> PendingFileOperations();
 // The files whose deletion waits for the next restart, as the system notes them.
 std::vector<std::wstring> PendingDeletions();
 bool PendingDeletion(const std::wstring& sPath);
