@@ -19,7 +19,7 @@ ensure_packages() {
   command -v xdotool >/dev/null || need+=(xdotool x11-utils)
   command -v import >/dev/null || need+=(imagemagick)
   command -v cmake >/dev/null || need+=(cmake)
-  [ -f /usr/share/wine/fonts/tahoma.ttf ] || need+=(fonts-wine)
+  [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v zip >/dev/null || need+=(zip)
   [ -d /usr/src/googletest ] || need+=(googletest)
   command -v git >/dev/null || need+=(git)
@@ -47,9 +47,10 @@ make_prefix() {
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
   fi
-  # Wine's own Tahoma, the dialog font that stands in for a missing Verdana, as Windows has it: this
-  # Wine reads fonts only through fontconfig, which does not know Wine's font folder.
-  for f in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+  # Wine's own Tahoma, the dialog font that stands in for a missing Verdana, and Marlett, whose
+  # symbols draw the title bar's buttons, as Windows has them: this Wine reads fonts only through
+  # fontconfig, which does not know Wine's font folder.
+  for f in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/share/wine/fonts/marlett.ttf; do
     if [ -f "$f" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${f##*/}" ]; then
       cp "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
     fi

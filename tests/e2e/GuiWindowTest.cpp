@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/Unit1Res.h"
+#include "sys/Handles.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/Harness.h"
 #include "tools/uFrmAboutRes.h"
@@ -536,6 +537,48 @@ TEST(Window, TheAboutBoxIsOneWindowShownModallyOverTheMainWindow) {
     PostMessageW(about, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(about) && IsWindowEnabled(run.Main); }));
     EXPECT_TRUE(IsWindow(about)) << "closing hides the about box";
+  }
+}
+
+// Each label of the about box shows its whole text: the text, drawn in the label's font (Tahoma, bold)
+// as a label draws it, ends inside the label, and the label on the screen shows exactly that drawing.
+TEST(Window, TheAboutBoxLabelsShowTheirWholeTexts) {
+  TSettingsGuard settings;
+  TInstall install(L"gui-about-labels");
+  TWindowRun run(install);
+  ASSERT_TRUE(run.WaitForFirstTick());
+  ChooseCommand(run.Main, IDM_ABOUT1);
+  HWND about = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    about = FindProcessWindow(run.Session.Pid, L"TFrmAbout");
+    return about && IsWindowVisible(about);
+  }));
+  struct TCase {
+    int Id;
+    int Height;  // character height in pixels
+    bool Underline;
+  };
+  const TCase cases[] = {
+      {IDC_ABOUT_LABEL1, 13, false}, {IDC_ABOUT_LABEL7, 11, false}, {IDC_ABOUT_LABEL2, 11, false},
+      {IDC_ABOUT_LABEL3, 11, true},  {IDC_ABOUT_LABEL4, 11, true},
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const TCase& c : cases) {
+    HWND label = ControlById(about, c.Id);
+    ASSERT_NE(label, nullptr) << c.Id;
+    const std::wstring text = TextOf(label);
+    SCOPED_TRACE(Narrow(text));
+    TGdiObject font(CreateFontW(-c.Height, 0, 0, 0, FW_BOLD, FALSE, c.Underline, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                L"Tahoma"));
+    const auto hFont = static_cast<HFONT>(font.Get());
+    const TPlace place = PlaceOf(label);
+    const TInk whole = DrawnInk(text, hFont, 2 * place.Width, place.Height, face);
+    ASSERT_GT(whole.Columns(), 0) << "the text draws";
+    EXPECT_LE(whole.Columns(), place.Width) << "the last glyph ends inside the label";
+    const TInk expected = DrawnInk(text, hFont, place.Width, place.Height, face);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenInk(label, face) == expected; }, 5000))
+        << "the label on the screen shows the text in its font";
   }
 }
 
