@@ -348,10 +348,18 @@ TInk DrawnInk(const std::wstring& sText, HFONT hFont, int width, int height, COL
   return picture.Ink(background);
 }
 
-void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts) {
+void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts,
+                       TEncoding encoding) {
   std::wstring text = L"\uFEFF[Language]\r\n";
   for (const auto& [key, value] : texts) text += key + L"=" + value + L"\r\n";
-  WriteBytes(sPath, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+  if (encoding == TEncoding::Utf16) {
+    WriteBytes(sPath, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+    return;
+  }
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  WriteBytes(sPath, bytes);
 }
 
 }  // namespace e2e

@@ -119,7 +119,9 @@ TInk ScreenInk(HWND h, COLORREF background);
 // font, from the top-left corner of a box of this size.
 TInk DrawnInk(const std::wstring& sText, HFONT hFont, int width, int height, COLORREF background);
 
-// Writes a language file: "[Language]" and the key=text lines, as UTF-16LE with its byte-order mark.
-void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts);
+// Writes a language file: "[Language]" and the key=text lines, after the byte-order mark of the encoding.
+enum class TEncoding { Utf16, Utf8 };
+void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts,
+                       TEncoding encoding = TEncoding::Utf16);
 
 }  // namespace e2e
