@@ -21,6 +21,7 @@ ensure_packages() {
   command -v cmake >/dev/null || need+=(cmake)
   [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v zip >/dev/null || need+=(zip)
+  command -v unzip >/dev/null || need+=(unzip)
   [ -d /usr/src/googletest ] || need+=(googletest)
   command -v git >/dev/null || need+=(git)
   if [ ${#need[@]} -gt 0 ]; then
@@ -32,10 +33,16 @@ ensure_packages() {
   fi
 }
 
-build_preset() {  # build_preset win32|win64
-  log "building $1"
-  cmake --preset "$1" >/dev/null </dev/null
-  cmake --build --preset "$1" </dev/null
+build_preset() {  # build_preset win32|win64 [TARGET...]: every target, or only those named
+  local preset=$1
+  shift
+  log "building $preset${*:+ ($*)}"
+  cmake --preset "$preset" >/dev/null </dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@" </dev/null
+  else
+    cmake --build --preset "$preset" </dev/null
+  fi
 }
 
 # make_prefix DIR: a Wine prefix of its own, created once; its server is left running warm.
