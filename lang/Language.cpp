@@ -31,17 +31,23 @@ bool ReadWholeFile(const std::wstring& sFileName, std::string& bytes) {
   return true;
 }
 
+std::wstring FromCodePage(UINT codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+  return text;
+}
+
+// UTF-16LE after its byte-order mark, UTF-8 after its byte-order mark, otherwise the ANSI code page.
 std::wstring DecodeText(const std::string& bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::wstring text((bytes.size() - 2) / 2, L'\0');
     memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
     return text;
   }
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  return text;
+  if (bytes.starts_with("\xEF\xBB\xBF")) return FromCodePage(CP_UTF8, std::string_view(bytes).substr(3));
+  return FromCodePage(CP_ACP, bytes);
 }
 
 std::wstring_view TrimSpaceTab(std::wstring_view s) {

@@ -19,8 +19,9 @@ ensure_packages() {
   command -v xdotool >/dev/null || need+=(xdotool x11-utils)
   command -v import >/dev/null || need+=(imagemagick)
   command -v cmake >/dev/null || need+=(cmake)
-  [ -f /usr/share/wine/fonts/tahoma.ttf ] || need+=(fonts-wine)
+  [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v zip >/dev/null || need+=(zip)
+  command -v unzip >/dev/null || need+=(unzip)
   [ -d /usr/src/googletest ] || need+=(googletest)
   command -v git >/dev/null || need+=(git)
   if [ ${#need[@]} -gt 0 ]; then
@@ -32,10 +33,16 @@ ensure_packages() {
   fi
 }
 
-build_preset() {  # build_preset win32|win64
-  log "building $1"
-  cmake --preset "$1" >/dev/null </dev/null
-  cmake --build --preset "$1" </dev/null
+build_preset() {  # build_preset win32|win64 [TARGET...]: every target, or only those named
+  local preset=$1
+  shift
+  log "building $preset${*:+ ($*)}"
+  cmake --preset "$preset" >/dev/null </dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@" </dev/null
+  else
+    cmake --build --preset "$preset" </dev/null
+  fi
 }
 
 # make_prefix DIR: a Wine prefix of its own, created once; its server is left running warm.
@@ -47,9 +54,10 @@ make_prefix() {
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -w
   fi
-  # Wine's own Tahoma, the dialog font that stands in for a missing Verdana, as Windows has it: this
-  # Wine reads fonts only through fontconfig, which does not know Wine's font folder.
-  for f in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+  # Wine's own Tahoma, the dialog font that stands in for a missing Verdana, and Marlett, whose
+  # symbols draw the title bar's buttons, as Windows has them: this Wine reads fonts only through
+  # fontconfig, which does not know Wine's font folder.
+  for f in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/share/wine/fonts/marlett.ttf; do
     if [ -f "$f" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${f##*/}" ]; then
       cp "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
     fi

@@ -55,6 +55,10 @@ struct TGdiObjectTraits {
   static HGDIOBJ Invalid() { return nullptr; }
   static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
+struct TMemoryDcTraits {  // CreateCompatibleDC
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
 struct TMenuTraits {
   static HMENU Invalid() { return nullptr; }
   static void Close(HMENU h) { DestroyMenu(h); }
@@ -68,6 +72,34 @@ using TRegKey = TUniqueHandle<HKEY, TRegKeyTraits>;
 using TItemIdList = TUniqueHandle<LPITEMIDLIST, TItemIdListTraits>;
 using TGdiObject = TUniqueHandle<HGDIOBJ, TGdiObjectTraits>;
 using TMenuHandle = TUniqueHandle<HMENU, TMenuTraits>;
+using TMemoryDc = TUniqueHandle<HDC, TMemoryDcTraits>;
+
+// A window's device context (GetDC), released when it goes out of scope.
+class TWindowDc {
+public:
+  explicit TWindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ~TWindowDc() { if (dc_) ReleaseDC(hwnd_, dc_); }
+  TWindowDc(const TWindowDc&) = delete;
+  TWindowDc& operator=(const TWindowDc&) = delete;
+  HDC Get() const { return dc_; }
+
+private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// An object selected into a device context; the one it replaced is selected again at the end.
+class TSelection {
+public:
+  TSelection(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+  ~TSelection() { if (old_) SelectObject(dc_, old_); }
+  TSelection(const TSelection&) = delete;
+  TSelection& operator=(const TSelection&) = delete;
+
+private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
 
 // An IShellFolder (or any COM interface) released when it goes out of scope.
 template <class I>

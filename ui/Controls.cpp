@@ -1,7 +1,9 @@
 #include "ui/Controls.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "sys/Handles.h"
 #include "ui/Form.h"
 
 namespace ui {
@@ -51,9 +53,8 @@ bool FontFaceExists(const wchar_t* sFace) {
   lf.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(lf.lfFaceName, sFace, LF_FACESIZE);
   bool found = false;
-  HDC dc = GetDC(nullptr);
-  EnumFontFamiliesExW(dc, &lf, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, dc);
+  TWindowDc dc(nullptr);
+  EnumFontFamiliesExW(dc.Get(), &lf, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
@@ -104,20 +105,54 @@ void TControl::SetTextColor(COLORREF color) { SetPropW(Handle, TextColorProp, Co
 
 void TControl::SetHandCursor() { SetPropW(Handle, HandCursorProp, reinterpret_cast<HANDLE>(1)); }
 
+namespace {
+
+// The width of a one-line text as it is drawn in the font: its advance, or more where the font engine
+// draws glyphs beyond it (Wine draws some sizes of its bold Tahoma from bitmaps that are wider than
+// the font's own metrics). The text is drawn into a picture with room to spare and the last column
+// with ink is found.
+int DrawnTextWidth(HWND hCtl, HFONT hFont, const std::wstring& sText) {
+  TWindowDc dc(hCtl);
+  TSelection font(dc.Get(), hFont);
+  RECT extent{0, 0, 0, 0};
+  const int length = static_cast<int>(sText.size());
+  DrawTextW(dc.Get(), sText.c_str(), length, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  const int width = 2 * extent.right + extent.bottom, height = extent.bottom;
+  if (width <= 0 || height <= 0) return extent.right;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  TGdiObject picture(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  TMemoryDc memory(CreateCompatibleDC(dc.Get()));
+  if (!picture || !memory || !bits) return extent.right;
+  TSelection onPicture(memory.Get(), picture.Get()), inFont(memory.Get(), hFont);
+  PatBlt(memory.Get(), 0, 0, width, height, BLACKNESS);
+  ::SetTextColor(memory.Get(), RGB(255, 255, 255));
+  SetBkMode(memory.Get(), TRANSPARENT);
+  RECT place{0, 0, width, height};
+  DrawTextW(memory.Get(), sText.c_str(), length, &place, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  GdiFlush();
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  int inked = 0;  // columns up to the last one with ink
+  for (int y = 0; y < height; ++y)
+    for (int x = inked; x < width; ++x)
+      if (pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF)
+        inked = x + 1;
+  return std::max(static_cast<int>(extent.right), inked);
+}
+
+}  // namespace
+
 void TLabel::Create(const std::wstring& sText, HWND hParent, int id, int left, int top, int width, int height,
                     HFONT hFont) {
   TControl::Create(L"STATIC", sText, SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX, 0, hParent, id, left, top, width, height, hFont);
   // A text wider than the label's place (another font stands in, say) widens the label instead of
-  // being cut.
-  HDC dc = GetDC(Handle);
-  HGDIOBJ old = SelectObject(dc, hFont ? hFont : GetStockObject(DEFAULT_GUI_FONT));
-  RECT extent{0, 0, 0, 0};  // measured as the label draws it
-  DrawTextW(dc, sText.c_str(), static_cast<int>(sText.size()), &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(Handle, dc);
-  constexpr int Slack = 4;  // room for the overhang of glyphs made bold by the font engine
-  if (extent.right + Slack > width)
-    SetWindowPos(Handle, nullptr, 0, 0, extent.right + Slack, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // being cut. It is measured in the label's own font, bold or not, as the label draws it.
+  constexpr int Margin = 1;  // a column of background after the last glyph
+  HFONT font = hFont ? hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const int needed = DrawnTextWidth(Handle, font, sText) + Margin;
+  if (needed > width)
+    SetWindowPos(Handle, nullptr, 0, 0, needed, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 namespace {
@@ -136,12 +171,10 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (auto picture = static_cast<HBITMAP>(GetPropW(hwnd, PictureProp))) {
         BITMAP bm{};
         GetObjectW(picture, sizeof(bm), &bm);
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, picture);
+        TMemoryDc memory(CreateCompatibleDC(dc));
+        TSelection onPicture(memory.Get(), picture);
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, blend);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        GdiAlphaBlend(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory.Get(), 0, 0, bm.bmWidth, bm.bmHeight, blend);
       }
       EndPaint(hwnd, &ps);
       return 0;

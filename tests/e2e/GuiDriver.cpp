@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+
+#include "sys/Handles.h"
 
 namespace e2e {
 
@@ -280,10 +283,83 @@ TValueGuard::TValueGuard(HKEY hRoot, std::wstring sKey, std::wstring sName)
 
 TValueGuard::~TValueGuard() { PutValue(root_, key_, name_, existed_, type_, data_); }
 
-void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts) {
+namespace {
+
+// A 32-bit picture of its own, selected into a memory device context.
+class TPicture {
+public:
+  TPicture(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    TWindowDc screen(nullptr);
+    bitmap_.Reset(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    dc_.Reset(CreateCompatibleDC(screen.Get()));
+    if (!bitmap_ || !dc_ || !bits_) ADD_FAILURE() << "no picture of " << width << " x " << height;
+    selected_.emplace(dc_.Get(), bitmap_.Get());
+  }
+  HDC Dc() const { return dc_.Get(); }
+  TInk Ink(COLORREF background) const {
+    GdiFlush();
+    TInk ink{width_, height_, std::vector<bool>(static_cast<size_t>(width_) * static_cast<size_t>(height_))};
+    if (!bits_) return ink;
+    // A pixel of the picture is 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
+    const DWORD back = RGB(GetBValue(background), GetGValue(background), GetRValue(background));
+    const auto* pixels = static_cast<const DWORD*>(bits_);
+    for (size_t i = 0; i < ink.Set.size(); ++i) ink.Set[i] = (pixels[i] & 0xFFFFFF) != back;
+    return ink;
+  }
+
+private:
+  int width_, height_;
+  void* bits_ = nullptr;
+  TGdiObject bitmap_;
+  TMemoryDc dc_;
+  std::optional<TSelection> selected_;
+};
+
+}  // namespace
+
+int TInk::Columns() const {
+  int columns = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = columns; x < Width; ++x)
+      if (Set[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)]) columns = x + 1;
+  return columns;
+}
+
+TInk ScreenInk(HWND h, COLORREF background) {
+  RECT r;
+  GetWindowRect(h, &r);
+  TPicture picture(r.right - r.left, r.bottom - r.top);
+  TWindowDc screen(nullptr);
+  BitBlt(picture.Dc(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get(), r.left, r.top, SRCCOPY);
+  return picture.Ink(background);
+}
+
+TInk DrawnInk(const std::wstring& sText, HFONT hFont, int width, int height, COLORREF background) {
+  TPicture picture(width, height);
+  RECT box{0, 0, width, height};
+  SetDCBrushColor(picture.Dc(), background);
+  FillRect(picture.Dc(), &box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  TSelection font(picture.Dc(), hFont);
+  SetBkMode(picture.Dc(), TRANSPARENT);
+  SetTextColor(picture.Dc(), RGB(0, 0, 0));
+  DrawTextW(picture.Dc(), sText.c_str(), static_cast<int>(sText.size()), &box, DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
+  return picture.Ink(background);
+}
+
+void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts,
+                       TEncoding encoding) {
   std::wstring text = L"\uFEFF[Language]\r\n";
   for (const auto& [key, value] : texts) text += key + L"=" + value + L"\r\n";
-  WriteBytes(sPath, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+  if (encoding == TEncoding::Utf16) {
+    WriteBytes(sPath, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+    return;
+  }
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  WriteBytes(sPath, bytes);
 }
 
 }  // namespace e2e

@@ -106,7 +106,22 @@ private:
   std::vector<BYTE> data_;
 };
 
-// Writes a language file: "[Language]" and the key=text lines, as UTF-16LE with its byte-order mark.
-void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts);
+// A picture reduced to its ink: one flag per pixel, set where it differs from the background colour.
+struct TInk {
+  int Width = 0, Height = 0;
+  std::vector<bool> Set;
+  bool operator==(const TInk&) const = default;
+  int Columns() const;  // up to the last column with ink; 0 without ink
+};
+// What a window shows on the screen.
+TInk ScreenInk(HWND h, COLORREF background);
+// A one-line text drawn as a label (a left-aligned static text without word wrap) draws it, in the
+// font, from the top-left corner of a box of this size.
+TInk DrawnInk(const std::wstring& sText, HFONT hFont, int width, int height, COLORREF background);
+
+// Writes a language file: "[Language]" and the key=text lines, after the byte-order mark of the encoding.
+enum class TEncoding { Utf16, Utf8 };
+void WriteLanguageFile(const std::wstring& sPath, const std::vector<std::pair<std::wstring, std::wstring>>& texts,
+                       TEncoding encoding = TEncoding::Utf16);
 
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/Unit1Res.h"
+#include "sys/Handles.h"
 #include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/Harness.h"
 #include "tools/uFrmAboutRes.h"
@@ -279,6 +280,46 @@ TEST(Window, ALanguagePickRelabelsTheWholeWindowAtOnceAndIsKeptForTheNextStart) 
   EXPECT_EQ(SelectedItem(cb), L"Testish");
 }
 
+// A translation as everyday editors save it: UTF-8 with its byte-order mark, in front of the section
+// header. Picked in the Language tab, it shows its texts exactly, also those beyond the ANSI code page.
+TEST(Window, AUtf8LanguageFileWithItsMarkShowsItsTextsExactly) {
+  TSettingsGuard settings;
+  TInstall install(L"gui-language-utf8");
+  InstallLanguage(install, L"English");
+  WriteLanguageFile(install.Dir + L"Langs\\Utf8.ini",
+                    {
+                        {L"TabSheet1.Caption", L"Analyse \u00e9t\u00e9"},                      // French
+                        {L"TabSheet2.Caption", L"Einstellungen \u00fc\u00df"},                 // German
+                        {L"TabSheet3.Caption", L"\u8bed\u8a00"},                               // Chinese
+                        {L"LV.Columns[0].Caption", L"\u0424\u0430\u0439\u043b"},               // Cyrillic
+                        {L"LV.Columns[1].Caption", L"\u0394\u03c1\u03ac\u03c3\u03b7"},          // Greek
+                        {L"LV.Columns[2].Caption", L"Klucz \u017ar\u00f3d\u0142a"},            // Polish
+                        {L"Button1.Caption", L"Skanuj \u2192 \U0001F50D"},                   // an arrow, an emoji
+                        {L"Button2.Caption", L"Usu\u0144"},
+                        {L"CheckBox1.Caption", L"\u00bfCopia del archivo? \u20ac"},
+                        {L"FrmAbout.Caption", L"\u00c0 propos"},
+                    },
+                    TEncoding::Utf8);
+  TWindowRun run(install);
+  ASSERT_TRUE(run.WaitForFirstTick());
+  HWND cb = run.Control(IDC_CBLANG);
+  std::vector<std::wstring> list = ComboItems(cb);
+  auto utf8 = std::find(list.begin(), list.end(), L"Utf8");
+  ASSERT_NE(utf8, list.end());
+  run.ShowPage(2);
+  PickComboItem(cb, static_cast<int>(utf8 - list.begin()));
+  EXPECT_EQ(run.Tabs(), (std::vector<std::wstring>{L"  Analyse \u00e9t\u00e9  ", L"  Einstellungen \u00fc\u00df  ",
+                                                  L"  \u8bed\u8a00  "}));
+  EXPECT_EQ(run.Columns(), (std::vector<std::wstring>{L"\u0424\u0430\u0439\u043b", L"\u0394\u03c1\u03ac\u03c3\u03b7",
+                                                     L"Klucz \u017ar\u00f3d\u0142a"}));
+  EXPECT_EQ(TextOf(run.Control(IDC_BUTTON1)), L"Skanuj \u2192 \U0001F50D");
+  EXPECT_EQ(TextOf(run.Control(IDC_BUTTON2)), L"Usu\u0144");
+  EXPECT_EQ(TextOf(run.Control(IDC_CHECKBOX1)), L"\u00bfCopia del archivo? \u20ac");
+  EXPECT_EQ(TextOf(run.Control(IDC_CHECKBOX2)), L"Backup registry before deletion") << "a key the file lacks";
+  EXPECT_EQ(TextOf(FindAnyProcessWindow(run.Session.Pid, L"TFrmAbout")), L"\u00c0 propos");
+  EXPECT_EQ(GetString(HKEY_CURRENT_USER, SettingsKey, L"Lang"), L"Utf8");
+}
+
 // A stored language without a file: nothing selected, "Lang" stored empty, built-in texts; at the
 // next start the empty choice selects English.
 TEST(Window, AStoredLanguageWithoutFileFallsBackToBuiltInTextsThenToEnglish) {
@@ -536,6 +577,48 @@ TEST(Window, TheAboutBoxIsOneWindowShownModallyOverTheMainWindow) {
     PostMessageW(about, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(about) && IsWindowEnabled(run.Main); }));
     EXPECT_TRUE(IsWindow(about)) << "closing hides the about box";
+  }
+}
+
+// Each label of the about box shows its whole text: the text, drawn in the label's font (Tahoma, bold)
+// as a label draws it, ends inside the label, and the label on the screen shows exactly that drawing.
+TEST(Window, TheAboutBoxLabelsShowTheirWholeTexts) {
+  TSettingsGuard settings;
+  TInstall install(L"gui-about-labels");
+  TWindowRun run(install);
+  ASSERT_TRUE(run.WaitForFirstTick());
+  ChooseCommand(run.Main, IDM_ABOUT1);
+  HWND about = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    about = FindProcessWindow(run.Session.Pid, L"TFrmAbout");
+    return about && IsWindowVisible(about);
+  }));
+  struct TCase {
+    int Id;
+    int Height;  // character height in pixels
+    bool Underline;
+  };
+  const TCase cases[] = {
+      {IDC_ABOUT_LABEL1, 13, false}, {IDC_ABOUT_LABEL7, 11, false}, {IDC_ABOUT_LABEL2, 11, false},
+      {IDC_ABOUT_LABEL3, 11, true},  {IDC_ABOUT_LABEL4, 11, true},
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const TCase& c : cases) {
+    HWND label = ControlById(about, c.Id);
+    ASSERT_NE(label, nullptr) << c.Id;
+    const std::wstring text = TextOf(label);
+    SCOPED_TRACE(Narrow(text));
+    TGdiObject font(CreateFontW(-c.Height, 0, 0, 0, FW_BOLD, FALSE, c.Underline, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                L"Tahoma"));
+    const auto hFont = static_cast<HFONT>(font.Get());
+    const TPlace place = PlaceOf(label);
+    const TInk whole = DrawnInk(text, hFont, 2 * place.Width, place.Height, face);
+    ASSERT_GT(whole.Columns(), 0) << "the text draws";
+    EXPECT_LE(whole.Columns(), place.Width) << "the last glyph ends inside the label";
+    const TInk expected = DrawnInk(text, hFont, place.Width, place.Height, face);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenInk(label, face) == expected; }, 5000))
+        << "the label on the screen shows the text in its font";
   }
 }
 

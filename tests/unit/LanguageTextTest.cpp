@@ -64,6 +64,41 @@ TEST_F(LanguageText, ReadsUtf16FilesWithBom) {
   EXPECT_EQ(Lookup(L"Z_DETECTED"), L"Trovato \u00e8 \u4e2d\u6587");
 }
 
+// Most editors save UTF-8 with a byte-order mark; the section header follows the mark directly.
+TEST_F(LanguageText, ReadsUtf8FilesWithBomAndAnsiFilesAsBefore) {
+  const std::string texts =
+      "[Language]\r\n"
+      "TabSheet2.Caption=R\xC3\xA9glages\r\n"                            // é
+      "Button2.Caption=L\xC3\xB6schen \xE2\x82\xAC\r\n"                 // ö, the euro sign
+      "Exit1.Caption=\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4\r\n"     // Cyrillic
+      "Z_DETECTED=\"\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\"\r\n";  // Chinese, an emoji (two UTF-16 units)
+  LanguageFile = file_;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const wchar_t* key;
+    std::wstring text;
+  } cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + texts, L"TabSheet2.Caption", L"R\u00e9glages"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + texts, L"Button2.Caption", L"L\u00f6schen \u20ac"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + texts, L"Exit1.Caption", L"\u0412\u044b\u0445\u043e\u0434"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + texts, L"Z_DETECTED", L"\u4e2d\u6587 \U0001F600"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + texts, L"Missing", L"<built-in>"},
+      {"the mark alone", "\xEF\xBB\xBF", L"TabSheet2.Caption", L"<built-in>"},
+      // Without the mark the same bytes are ANSI (code page 1252) text, as they always were.
+      {"UTF-8 without mark", texts, L"TabSheet2.Caption", L"R\u00c3\u00a9glages"},
+      {"UTF-8 without mark", texts, L"Button2.Caption", L"L\u00c3\u00b6schen \u00e2\u201a\u00ac"},
+      {"ANSI", "[Language]\r\nButton2.Caption=L\xF6schen \x80\r\n", L"Button2.Caption", L"L\u00f6schen \u20ac"},
+      // A UTF-16 mark still decides first; bytes that are no UTF-8 show as replacement characters.
+      {"UTF-16 with mark", Utf16File(L"[Language]\r\nExit1.Caption=\u00e9\r\n"), L"Exit1.Caption", L"\u00e9"},
+      {"broken UTF-8", "\xEF\xBB\xBF[Language]\r\nExit1.Caption=a\xC3z\r\n", L"Exit1.Caption", L"a\ufffdz"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFileBytes(file_, c.bytes);
+    EXPECT_EQ(Lookup(c.key), c.text) << c.name << ", " << testing::PrintToString(std::wstring(c.key));
+  }
+}
+
 TEST_F(LanguageText, ReadsTheFileAfreshAtEveryLookup) {
   EXPECT_EQ(Lookup(L"Exit1.Caption"), L"<built-in>") << "no language chosen yet";
   test::WriteFileBytes(file_, "[Language]\r\nExit1.Caption=Quit\r\n");
