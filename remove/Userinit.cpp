@@ -70,7 +70,7 @@ std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {
 }
 
 bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));  // a real path
   if (wanted.empty()) return false;
   for (const std::wstring& entry : SplitAtCommas(sUserinit))
     if (UserinitEntryKey(entry, bWow64) == wanted) return true;
@@ -90,7 +90,7 @@ bool HasWindowsUserinitEntry(const std::wstring& sUserinit, bool bWow64) {
 }
 
 std::wstring WithoutUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));  // a real path
   if (wanted.empty() || IsWindowsUserinitEntry(sText, bWow64)) return sUserinit;
   // Taking an entry out with one of its commas keeps every other character where it was.
   std::wstring result;
