@@ -10,7 +10,7 @@
 #include "ui/Application.h"
 
 void TForm1::CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const std::wstring& sValueName) {
-  TRegAccessor reg(hRoot);
+  TRegAccessor reg(hRoot, KEY_READ);
   if (!reg.OpenKey(sKey, false)) return;
   if (reg.GetDataType(sValueName) == TRegDataType::String && reg.ValueExists(sValueName)) {
     std::wstring text;
@@ -24,7 +24,7 @@ void TForm1::CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const s
 }
 
 void TForm1::ScanGuidRunEntries(const std::wstring& sKey, HKEY hRoot) {
-  TRegAccessor reg(hRoot);
+  TRegAccessor reg(hRoot, KEY_READ);
   if (!reg.OpenKey(sKey, false)) return;
   for (const std::wstring& name : reg.GetValueNames()) {
     ui::ProcessMessages();

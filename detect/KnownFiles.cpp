@@ -42,7 +42,7 @@ void TForm1::CheckSuspectFile(const std::wstring& sPath) {
 
 std::wstring FindRunValueFor(HKEY hRoot, const std::wstring& sKey, const std::wstring& sPath) {
   std::wstring result;
-  TRegAccessor reg(hRoot);
+  TRegAccessor reg(hRoot, KEY_READ);
   if (!reg.OpenKey(sKey, false)) return result;
   const std::wstring wanted = LowerAZ(sPath);
   for (const std::wstring& name : reg.GetValueNames()) {

@@ -124,14 +124,17 @@ TEST(Repair, UserinitHandlerLeavesUserinitAloneWhenTheTextIsNotInIt) {
     EXPECT_TRUE(boxes.Boxes.empty());
   }
 
-  // Winlogon's key cannot be opened for writing: Userinit then reads as empty text, so it is left alone.
+  // Winlogon's key cannot be opened for writing: Userinit is still read (reading asks for no more), the
+  // repair cannot be written, and the outcome says so; Userinit is left as it was.
   const std::wstring present = SystemFolder() + L"userinit.exe," + trojan + L",";
   SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", present);
   TReadOnlyKey readOnly(HKEY_LOCAL_MACHINE, WinlogonKeyPath);
   TBoxRecorder boxes;
-  EXPECT_FALSE(RepairUserinitValue(trojan + L","));
+  EXPECT_TRUE(RepairUserinitValue(trojan + L","));
   EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), present);
-  EXPECT_TRUE(boxes.Boxes.empty());
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, trojan + L",\r\n\r\n" + Failed + L" " + SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(boxes.Boxes[0].Style, WarningStyle);
 }
 
 // Every occurrence goes, in any letter case the user's locale knows; what is left keeps its order, and
