@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "sys/Errors.h"
+#include "sys/TextFile.h"
 #include "ui/MessageBox.h"
 
 namespace ui {
@@ -17,6 +18,8 @@ std::wstring& Title() {
 }
 
 HWND g_hApplication = nullptr;
+bool g_unattended = false;
+UINT g_unattendedExitCode = 0;
 
 std::wstring Widen(const char* s) {
   int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
@@ -73,18 +76,35 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-void ShowException() {
-  std::wstring message;
+std::wstring ExceptionMessage() {
   try {
     throw;
   } catch (const EError& e) {
-    message = e.Message;
+    return e.Message;
   } catch (const std::exception& e) {
-    message = Widen(e.what());
+    return Widen(e.what());
   } catch (...) {
-    message = L"Unknown error";
+    return L"Unknown error";
+  }
+}
+
+void ShowException() {
+  const std::wstring message = ExceptionMessage();
+  if (g_unattended) {
+    if (HANDLE err = StandardError()) {
+      try {
+        WriteAnsiLine(err, message);
+      } catch (...) {
+      }
+    }
+    ExitProcess(g_unattendedExitCode);
   }
   ShowMessageBox(message, Title(), MB_OK | MB_ICONERROR);
+}
+
+void SetUnattended(UINT exitCode) {
+  g_unattended = true;
+  g_unattendedExitCode = exitCode;
 }
 
 }  // namespace ui
