@@ -29,6 +29,19 @@ std::wstring Widen(const char* s) {
   return w;
 }
 
+// Call inside a catch block: the message of the failure being handled.
+std::wstring ExceptionMessage() {
+  try {
+    throw;
+  } catch (const EError& e) {
+    return e.Message;
+  } catch (const std::exception& e) {
+    return Widen(e.what());
+  } catch (...) {
+    return L"Unknown error";
+  }
+}
+
 }  // namespace
 
 void InitializeApplication(const std::wstring& sTitle) {
@@ -74,18 +87,6 @@ int RunMessageLoop() {
     DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
-}
-
-std::wstring ExceptionMessage() {
-  try {
-    throw;
-  } catch (const EError& e) {
-    return e.Message;
-  } catch (const std::exception& e) {
-    return Widen(e.what());
-  } catch (...) {
-    return L"Unknown error";
-  }
 }
 
 void ShowException() {

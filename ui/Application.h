@@ -17,8 +17,6 @@ void ProcessMessages();
 // Runs until the main window is closed; returns the exit code.
 int RunMessageLoop();
 
-// Call inside a catch block: the message of the failure being handled.
-std::wstring ExceptionMessage();
 // Call inside a catch block: shows the failure in the default error box and carries on; in an
 // unattended run (below) writes it to standard error and ends the process instead.
 void ShowException();
