@@ -30,32 +30,17 @@ void TForm1::ScanFolder(const std::wstring& sFolder, const std::wstring& sMask) 
 
 void TForm1::CheckSuspectFile(const std::wstring& sPath) {
   if (!FileExists(sPath)) return;
-  // Not guarded: a Userinit value that is not a string ends the scan pass with the error box.
+  // Not guarded: a Userinit value that is not a string ends the scan pass with the default error box
+  // (on standard error in an unattended run).
   const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
   if (ContainsText(userinit, sPath)) AddToListView(sPath, UserinitRegPath);
-  std::wstring r = FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
+  std::wstring r = RunCommands.FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
   if (!r.empty()) AddToListView(sPath, r);
-  r = FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);
+  r = RunCommands.FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);
   if (!r.empty()) AddToListView(sPath, r);
   AddToListView(sPath, L"");
 }
 
 std::wstring FindRunValueFor(HKEY hRoot, const std::wstring& sKey, const std::wstring& sPath) {
-  std::wstring result;
-  TRegAccessor reg(hRoot);
-  if (!reg.OpenKey(sKey, false)) return result;
-  const std::wstring wanted = LowerAZ(sPath);
-  for (const std::wstring& name : reg.GetValueNames()) {
-    ui::ProcessMessages();
-    if (reg.GetDataType(name) != TRegDataType::String) continue;
-    std::wstring text;
-    try {
-      text = reg.ReadString(name);
-    } catch (...) {
-      continue;
-    }
-    if (LowerAZ(LongPathOf(NormalizeCommandPath(text))) == wanted)
-      result = RootKeyName(hRoot) + sKey + L"\\" + name;  // the last match wins
-  }
-  return result;
+  return TRunCommandCache().FindRunValueFor(hRoot, sKey, sPath);
 }

@@ -14,6 +14,7 @@ void TForm1::AddToListView(const std::wstring& sFile, const std::wstring& sReg) 
 }
 
 void TForm1::Scan(bool bSilent) {
+  const TRunCommandCache::TPass pass(RunCommands);
   Button2.SetEnabled(false);
   Button1.SetEnabled(false);
   ProgressBar1.SetMarquee(true);

@@ -79,9 +79,13 @@ void UserinitStep(bool bWow64, const std::wstring& sEntry, const std::wstring& s
   }
   if (!bWow64 && !HasWindowsUserinitEntry(userinit.Text)) {
     userinit.Text = WithWindowsUserinitFirst(userinit.Text);
-    WriteUserinit(userinit);
-    ++changes;
-    outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
+    if (WriteUserinit(userinit)) {
+      ++changes;
+      outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
+    } else {
+      outcome.Add(L"Userinit could not be changed to start " + SystemDir() + L"userinit.exe first: " +
+                  SystemErrorText(GetLastError()));
+    }
   }
   std::wstring whyNot;
   if (ScheduleUserinitRepair(sEntry, sFile + L",", &whyNot, bWow64)) {

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "sys/Errors.h"
 #include "sys/Text.h"
 #include "sys/uReg.h"
 
@@ -49,14 +48,15 @@ TUserinit ReadUserinit(bool bWow64) {
   return userinit;
 }
 
-void WriteUserinit(const TUserinit& userinit) {
+bool WriteUserinit(const TUserinit& userinit) {
   TRegAccessor reg(HKEY_LOCAL_MACHINE);
   reg.LazyWrite = false;
-  if (!reg.OpenKey(userinit.Wow64 ? Wow64WinlogonKey : WinlogonKey, true)) throw ERegistryException(L"Failed to set data for 'Userinit'");
+  if (!reg.OpenKey(userinit.Wow64 ? Wow64WinlogonKey : WinlogonKey, true)) return false;
   if (userinit.Expand)
     reg.WriteExpandString(UserinitName, userinit.Text);
   else
     reg.WriteString(UserinitName, userinit.Text);
+  return true;
 }
 
 std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {

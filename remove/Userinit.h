@@ -14,9 +14,10 @@ struct TUserinit {
 
 // Reads Userinit: empty when it is missing. A value that holds no string raises ERegistryException.
 TUserinit ReadUserinit(bool bWow64 = false);
-// Writes Userinit into its view with the type it was read with; a failed write raises
+// Writes Userinit into its view with the type it was read with. False, writing nothing, when the key
+// cannot be opened for writing (the reason left for GetLastError); a failed write raises
 // ERegistryException.
-void WriteUserinit(const TUserinit& userinit);
+bool WriteUserinit(const TUserinit& userinit);
 
 // The entry as compared: blanks and surrounding double quotes trimmed, environment variables expanded,
 // A to Z folded; in the 32-bit view, the system folder read as SysWOW64.
