@@ -19,7 +19,8 @@ void TForm1::CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const s
     } catch (...) {
     }
     // The value itself is the finding, whatever it starts.
-    AddToListView(LongPathOf(NormalizeCommandPath(text)), RootKeyName(hRoot) + sKey + L"\\" + sValueName);
+    AddToListView(LongPathOf(NormalizeCommandPath(text, IsWow64RunKey(hRoot, sKey))),
+                  RootKeyName(hRoot) + sKey + L"\\" + sValueName);
   }
 }
 

@@ -54,7 +54,15 @@ bool IsPEFile(const std::wstring& sPath);
 unsigned long long FileSize64(const std::wstring& sPath);
 constexpr unsigned long long MaxGuidFileSize = 2000000;
 
-std::wstring NormalizeCommandPath(std::wstring sText);
+// With bWow64, the command of the 32-bit view of 64-bit Windows, as the 32-bit program that Windows
+// starts from it sees it: a bare name is looked for in SysWOW64, and a path in the system folder means
+// the same path in SysWOW64.
+std::wstring NormalizeCommandPath(std::wstring sText, bool bWow64 = false);
+// A path in the system folder (also as WindowsDir + "\system32\...") as the same path in SysWOW64;
+// any other path, and every path where there is no SysWOW64, unchanged.
+std::wstring RedirectedToWow64(const std::wstring& sPath);
+// The Run key is the 32-bit view's.
+bool IsWow64RunKey(HKEY hRoot, const std::wstring& sKey);
 // The long form of a path: GetLongPathNameW when the system has it, else the shell's parse of the
 // path; the path unchanged when neither knows it.
 std::wstring LongPathOf(const std::wstring& sPath);

@@ -5,6 +5,10 @@
 #include "sys/uReg.h"
 #include "ui/Application.h"
 
+bool IsWow64RunKey(HKEY hRoot, const std::wstring& sKey) {
+  return hRoot == HKEY_LOCAL_MACHINE && SameTextAZ(sKey, Wow64RunKey);
+}
+
 TRunCommands ReadRunCommands(HKEY hRoot, const std::wstring& sKey) {
   TRunCommands commands;
   TRegAccessor reg(hRoot, KEY_READ);
@@ -18,7 +22,7 @@ TRunCommands ReadRunCommands(HKEY hRoot, const std::wstring& sKey) {
     } catch (...) {
       continue;
     }
-    commands.push_back({name, LongPathOf(NormalizeCommandPath(text))});
+    commands.push_back({name, LongPathOf(NormalizeCommandPath(text, IsWow64RunKey(hRoot, sKey)))});
   }
   return commands;
 }

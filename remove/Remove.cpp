@@ -160,7 +160,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
 
     // The Run value goes at the next logon; Userinit itself is repaired, never deleted.
     int repairs = 0;
-    if (!sKey.empty() && LowerAZ(sKey) != LowerAZ(UserinitRegPath)) {
+    if (!sKey.empty() && !SameTextAZ(sKey, UserinitRegPath) && !SameTextAZ(sKey, Wow64UserinitRegPath)) {
       std::wstring whyNot = L"the RunOnce entry could not be written";
       bool scheduled = false;
       try {
