@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "detect/Rules.h"
 #include "sys/Handles.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -50,6 +51,8 @@ public:
   void CheckSuspectFile(const std::wstring& sPath);
   void CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const std::wstring& sValueName);
   void ScanGuidRunEntries(const std::wstring& sKey, HKEY hRoot);
+  // The Run keys' commands, each read once per scan pass.
+  TRunCommandCache RunCommands;
 
   // Removal pass and the repairs at the next logon
   void Remove(bool bSilent, bool bReboot);

@@ -10,7 +10,7 @@
 #include "ui/Application.h"
 
 void TForm1::CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const std::wstring& sValueName) {
-  TRegAccessor reg(hRoot);
+  TRegAccessor reg(hRoot, KEY_READ);
   if (!reg.OpenKey(sKey, false)) return;
   if (reg.GetDataType(sValueName) == TRegDataType::String && reg.ValueExists(sValueName)) {
     std::wstring text;
@@ -19,23 +19,15 @@ void TForm1::CheckRunUserinitValue(const std::wstring& sKey, HKEY hRoot, const s
     } catch (...) {
     }
     // The value itself is the finding, whatever it starts.
-    AddToListView(LongPathOf(NormalizeCommandPath(text)), RootKeyName(hRoot) + sKey + L"\\" + sValueName);
+    AddToListView(LongPathOf(NormalizeCommandPath(text, IsWow64RunKey(hRoot, sKey))),
+                  RootKeyName(hRoot) + sKey + L"\\" + sValueName);
   }
 }
 
 void TForm1::ScanGuidRunEntries(const std::wstring& sKey, HKEY hRoot) {
-  TRegAccessor reg(hRoot);
-  if (!reg.OpenKey(sKey, false)) return;
-  for (const std::wstring& name : reg.GetValueNames()) {
+  const TRunCommands commands = RunCommands.Of(hRoot, sKey);  // a copy: the loop pumps messages
+  for (const auto& [name, path] : commands) {
     ui::ProcessMessages();
-    if (reg.GetDataType(name) != TRegDataType::String) continue;
-    std::wstring text;
-    try {
-      text = reg.ReadString(name);
-    } catch (...) {
-      continue;
-    }
-    const std::wstring path = LongPathOf(NormalizeCommandPath(text));
     if (!ContainsText(name, L"{") || !ContainsText(name, L"-") || !ContainsText(name, L"}")) continue;
     if (!ContainsText(path, LongPathOf(SpecialFolder(CSIDL_APPDATA)))) continue;
     if (CountFiles(FolderPartOf(path), L"*.*") != 1) continue;

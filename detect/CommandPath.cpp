@@ -12,7 +12,16 @@ constexpr DWORD PathBufferLength = MAX_PATH + 1;  // 261 characters
 
 }  // namespace
 
-std::wstring NormalizeCommandPath(std::wstring sText) {
+std::wstring RedirectedToWow64(const std::wstring& sPath) {
+  const std::wstring wow = SystemWow64Dir(), windows = WindowsDir();
+  if (wow.empty() || !SameTextAZ(sPath.substr(0, windows.size()), windows)) return sPath;
+  size_t rest = windows.size();
+  while (rest < sPath.size() && sPath[rest] == L'\\') ++rest;  // a join may have doubled the backslash
+  if (!SameTextAZ(sPath.substr(rest, 9), L"system32\\")) return sPath;
+  return wow + sPath.substr(rest + 9);
+}
+
+std::wstring NormalizeCommandPath(std::wstring sText, bool bWow64) {
   // 1. Quotes go.
   std::erase(sText, L'"');
 
@@ -22,7 +31,7 @@ std::wstring NormalizeCommandPath(std::wstring sText) {
 
   // 3. A bare or relative name is looked for in the system folder, then in the Windows folder.
   if (!ContainsText(sText, L":/") && !ContainsText(sText, L"%")) {
-    const std::wstring system = SystemDir();
+    const std::wstring system = bWow64 && !SystemWow64Dir().empty() ? SystemWow64Dir() : SystemDir();
     const std::wstring windows = WindowsDir();
     if (FileExists(system + sText))
       sText = system + sText;
@@ -34,7 +43,7 @@ std::wstring NormalizeCommandPath(std::wstring sText) {
   if (ContainsText(LowerAZ(sText), L"%systemroot%")) sText = WindowsDir() + sText.substr(12);
   if (ContainsText(LowerAZ(sText), L"%programfiles%\\"))
     sText = SpecialFolder(CSIDL_PROGRAM_FILES) + L"\\" + sText.substr(15);
-  return sText;
+  return bWow64 ? RedirectedToWow64(sText) : sText;
 }
 
 std::wstring ShellParsedPathOf(const std::wstring& sPath) {

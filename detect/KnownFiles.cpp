@@ -30,32 +30,36 @@ void TForm1::ScanFolder(const std::wstring& sFolder, const std::wstring& sMask) 
 
 void TForm1::CheckSuspectFile(const std::wstring& sPath) {
   if (!FileExists(sPath)) return;
-  // Not guarded: a Userinit value that is not a string ends the scan pass with the error box.
+  // Not guarded: a Userinit value that is not a string ends the scan pass with the default error box
+  // (on standard error in an unattended run).
   const std::wstring userinit = ReadRegString(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit");
   if (ContainsText(userinit, sPath)) AddToListView(sPath, UserinitRegPath);
-  std::wstring r = FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
+  const bool bWow64Keys = HasWow64Views();
+  if (bWow64Keys) {
+    // The 32-bit view's Userinit, which Windows does not read: a value of another type there only
+    // means no match. Its programs name SysWOW64 files by their system32 paths.
+    std::wstring wow64Userinit;
+    try {
+      wow64Userinit = ReadRegString(HKEY_LOCAL_MACHINE, Wow64WinlogonKey, L"Userinit");
+    } catch (...) {
+    }
+    const std::wstring wow64Dir = SystemWow64Dir();
+    const bool bInWow64Dir = !wow64Dir.empty() && SameTextAZ(sPath.substr(0, wow64Dir.size()), wow64Dir);
+    if (ContainsText(wow64Userinit, sPath) ||
+        (bInWow64Dir && ContainsText(wow64Userinit, SystemDir() + sPath.substr(wow64Dir.size()))))
+      AddToListView(sPath, Wow64UserinitRegPath);
+  }
+  std::wstring r = RunCommands.FindRunValueFor(HKEY_CURRENT_USER, RunKey, sPath);
   if (!r.empty()) AddToListView(sPath, r);
-  r = FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);
+  r = RunCommands.FindRunValueFor(HKEY_LOCAL_MACHINE, RunKey, sPath);
   if (!r.empty()) AddToListView(sPath, r);
+  if (bWow64Keys) {
+    r = RunCommands.FindRunValueFor(HKEY_LOCAL_MACHINE, Wow64RunKey, sPath);
+    if (!r.empty()) AddToListView(sPath, r);
+  }
   AddToListView(sPath, L"");
 }
 
 std::wstring FindRunValueFor(HKEY hRoot, const std::wstring& sKey, const std::wstring& sPath) {
-  std::wstring result;
-  TRegAccessor reg(hRoot);
-  if (!reg.OpenKey(sKey, false)) return result;
-  const std::wstring wanted = LowerAZ(sPath);
-  for (const std::wstring& name : reg.GetValueNames()) {
-    ui::ProcessMessages();
-    if (reg.GetDataType(name) != TRegDataType::String) continue;
-    std::wstring text;
-    try {
-      text = reg.ReadString(name);
-    } catch (...) {
-      continue;
-    }
-    if (LowerAZ(LongPathOf(NormalizeCommandPath(text))) == wanted)
-      result = RootKeyName(hRoot) + sKey + L"\\" + name;  // the last match wins
-  }
-  return result;
+  return TRunCommandCache().FindRunValueFor(hRoot, sKey, sPath);
 }

@@ -14,6 +14,7 @@ void TForm1::AddToListView(const std::wstring& sFile, const std::wstring& sReg) 
 }
 
 void TForm1::Scan(bool bSilent) {
+  const TRunCommandCache::TPass pass(RunCommands);
   Button2.SetEnabled(false);
   Button1.SetEnabled(false);
   ProgressBar1.SetMarquee(true);
@@ -22,11 +23,18 @@ void TForm1::Scan(bool bSilent) {
     LV.Clear();
     LV.EndUpdate();
   }
+  // On 64-bit Windows the 64-bit program also looks where a 32-bit trojan's writes land, each 32-bit
+  // view right after its native twin.
+  const std::wstring wow64Dir = SystemWow64Dir();
+  const bool bWow64Keys = HasWow64Views();
   ScanFolder(SystemDir(), L"*.exe");
+  if (!wow64Dir.empty()) ScanFolder(wow64Dir, L"*.exe");
   ScanFolder(SpecialFolder(CSIDL_APPDATA), L"*.exe");
   CheckRunUserinitValue(RunKey, HKEY_CURRENT_USER, L"userinit");
   CheckRunUserinitValue(RunKey, HKEY_LOCAL_MACHINE, L"userinit");
+  if (bWow64Keys) CheckRunUserinitValue(Wow64RunKey, HKEY_LOCAL_MACHINE, L"userinit");
   ScanGuidRunEntries(RunKey, HKEY_LOCAL_MACHINE);
+  if (bWow64Keys) ScanGuidRunEntries(Wow64RunKey, HKEY_LOCAL_MACHINE);
   ScanGuidRunEntries(RunKey, HKEY_CURRENT_USER);
   if (!bSilent) {
     if (LV.Count() == 0) {

@@ -79,9 +79,13 @@ void UserinitStep(bool bWow64, const std::wstring& sEntry, const std::wstring& s
   }
   if (!bWow64 && !HasWindowsUserinitEntry(userinit.Text)) {
     userinit.Text = WithWindowsUserinitFirst(userinit.Text);
-    WriteUserinit(userinit);
-    ++changes;
-    outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
+    if (WriteUserinit(userinit)) {
+      ++changes;
+      outcome.Add(L"Userinit now starts " + SystemDir() + L"userinit.exe first");
+    } else {
+      outcome.Add(L"Userinit could not be changed to start " + SystemDir() + L"userinit.exe first: " +
+                  SystemErrorText(GetLastError()));
+    }
   }
   std::wstring whyNot;
   if (ScheduleUserinitRepair(sEntry, sFile + L",", &whyNot, bWow64)) {
@@ -156,7 +160,7 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
 
     // The Run value goes at the next logon; Userinit itself is repaired, never deleted.
     int repairs = 0;
-    if (!sKey.empty() && LowerAZ(sKey) != LowerAZ(UserinitRegPath)) {
+    if (!sKey.empty() && !SameTextAZ(sKey, UserinitRegPath) && !SameTextAZ(sKey, Wow64UserinitRegPath)) {
       std::wstring whyNot = L"the RunOnce entry could not be written";
       bool scheduled = false;
       try {

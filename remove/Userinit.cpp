@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "sys/Errors.h"
 #include "sys/Text.h"
 #include "sys/uReg.h"
 
@@ -49,14 +48,15 @@ TUserinit ReadUserinit(bool bWow64) {
   return userinit;
 }
 
-void WriteUserinit(const TUserinit& userinit) {
+bool WriteUserinit(const TUserinit& userinit) {
   TRegAccessor reg(HKEY_LOCAL_MACHINE);
   reg.LazyWrite = false;
-  if (!reg.OpenKey(userinit.Wow64 ? Wow64WinlogonKey : WinlogonKey, true)) throw ERegistryException(L"Failed to set data for 'Userinit'");
+  if (!reg.OpenKey(userinit.Wow64 ? Wow64WinlogonKey : WinlogonKey, true)) return false;
   if (userinit.Expand)
     reg.WriteExpandString(UserinitName, userinit.Text);
   else
     reg.WriteString(UserinitName, userinit.Text);
+  return true;
 }
 
 std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {
@@ -70,7 +70,7 @@ std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {
 }
 
 bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));  // a real path
   if (wanted.empty()) return false;
   for (const std::wstring& entry : SplitAtCommas(sUserinit))
     if (UserinitEntryKey(entry, bWow64) == wanted) return true;
@@ -90,7 +90,7 @@ bool HasWindowsUserinitEntry(const std::wstring& sUserinit, bool bWow64) {
 }
 
 std::wstring WithoutUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {
-  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText), bWow64);
+  const std::wstring wanted = UserinitEntryKey(WithoutOneTrailingComma(sText));  // a real path
   if (wanted.empty() || IsWindowsUserinitEntry(sText, bWow64)) return sUserinit;
   // Taking an entry out with one of its commas keeps every other character where it was.
   std::wstring result;

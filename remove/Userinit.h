@@ -14,14 +14,16 @@ struct TUserinit {
 
 // Reads Userinit: empty when it is missing. A value that holds no string raises ERegistryException.
 TUserinit ReadUserinit(bool bWow64 = false);
-// Writes Userinit into its view with the type it was read with; a failed write raises
+// Writes Userinit into its view with the type it was read with. False, writing nothing, when the key
+// cannot be opened for writing (the reason left for GetLastError); a failed write raises
 // ERegistryException.
-void WriteUserinit(const TUserinit& userinit);
+bool WriteUserinit(const TUserinit& userinit);
 
 // The entry as compared: blanks and surrounding double quotes trimmed, environment variables expanded,
 // A to Z folded; in the 32-bit view, the system folder read as SysWOW64.
 std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64 = false);
-// sText, with or without one trailing comma, is one whole entry of sUserinit.
+// sText (a path as the file system names it), with or without one trailing comma, is one whole entry
+// of sUserinit.
 bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64 = false);
 // Windows' own entry: userinit.exe in the system folder, or named bare.
 bool IsWindowsUserinitEntry(const std::wstring& sEntry, bool bWow64 = false);

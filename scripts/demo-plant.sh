@@ -22,12 +22,15 @@ fi
 HKLM_RUN='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 HKCU_RUN='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 WINLOGON='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon'
+# The 32-bit view of 64-bit Windows, where a 32-bit trojan's writes land.
+HKLM_RUN32='HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Run'
 
 # Windows and Unix forms of the two folders the scan looks in.
 SYS_WIN='C:\windows\system32'
 APP_WIN=$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')
 [ -n "$APP_WIN" ] || { echo "cannot find the AppData folder of $WINEPREFIX" >&2; exit 1; }
 SYS_DIR="$WINEPREFIX/drive_c/windows/system32"
+WOW_DIR="$WINEPREFIX/drive_c/windows/syswow64"
 APP_DIR="$WINEPREFIX/drive_c/${APP_WIN#C:\\}"
 APP_DIR="${APP_DIR//\\//}"
 
@@ -40,7 +43,7 @@ reg_add() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
 reg_del() { wine reg delete "$1" /v "$2" /f </dev/null >/dev/null 2>&1 || true; }
 
 clean() {
-  rm -f "$SYS_DIR/sdra64.exe" "$SYS_DIR/ntos.exe" \
+  rm -f "$SYS_DIR/sdra64.exe" "$SYS_DIR/ntos.exe" "$WOW_DIR/oembios.exe" \
     "$APP_DIR/oembios.exe" "$APP_DIR/twext.exe" "$APP_DIR/pdfupd.exe"
   rm -rf "$APP_DIR/$GUID" "$APP_DIR/$DECOY_CROWDED" "$APP_DIR/$DECOY_EXPAND" "$APP_DIR/$DECOY_NODASH" \
     "$APP_DIR/Demo Tools"
@@ -50,6 +53,7 @@ clean() {
   reg_del "$HKLM_RUN" 'System Service'
   reg_del "$HKLM_RUN" "$GUID"
   reg_del "$HKLM_RUN" 'Demo Notepad'
+  reg_del "$HKLM_RUN32" 'Print Helper'
   reg_del "$HKCU_RUN" "$DECOY_CROWDED"
   reg_del "$HKCU_RUN" "$DECOY_EXPAND"
   reg_del "$HKCU_RUN" "$DECOY_NODASH"
@@ -86,6 +90,11 @@ reg_add "$HKCU_RUN" /v 'Windows Update Helper' /t REG_SZ /d "\"$APP_WIN\\twext.e
 reg_add "$HKCU_RUN" /v userinit /t REG_SZ /d "$APP_WIN\\pdfupd.exe"
 reg_add "$HKLM_RUN" /v 'System Service' /t REG_SZ /d 'ntos.exe -service'
 reg_add "$HKLM_RUN" /v "$GUID" /t REG_SZ /d "$APP_WIN\\$GUID\\svchost.exe"
+# A 32-bit trojan's copy: its "system32" is SysWOW64, its Run key the 32-bit view's (on a 64-bit prefix).
+if [ -d "$WOW_DIR" ]; then
+  text "$WOW_DIR/oembios.exe"
+  reg_add "$HKLM_RUN32" /v 'Print Helper' /t REG_SZ /d "$SYS_WIN\\oembios.exe"
+fi
 
 # Decoys: each misses one of the rules.
 mkdir -p "$APP_DIR/Demo Tools" "$APP_DIR/$DECOY_CROWDED" "$APP_DIR/$DECOY_EXPAND" "$APP_DIR/$DECOY_NODASH"

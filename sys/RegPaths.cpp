@@ -82,8 +82,8 @@ bool RegDeleteValueIn(HKEY hRoot, const std::wstring& sKey, const std::wstring& 
 }
 
 std::wstring ReadRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sName) {
-  TRegAccessor reg(hRoot);
-  if (reg.OpenKey(sKey, true) && reg.ValueExists(sName)) return reg.ReadString(sName);
+  TRegAccessor reg(hRoot, KEY_READ);  // reading neither creates the key nor asks to change it
+  if (reg.OpenKey(sKey, false) && reg.ValueExists(sName)) return reg.ReadString(sName);
   return {};
 }
 

@@ -12,13 +12,15 @@ enum class TRegDataType { None, String, ExpandString, Integer, Binary };
 
 class TRegAccessor {
 public:
-  explicit TRegAccessor(HKEY hRoot = HKEY_CURRENT_USER) : RootKey(hRoot) {}
+  // An accessor that only reads asks for KEY_READ: a key whose access list refuses writing still opens.
+  explicit TRegAccessor(HKEY hRoot = HKEY_CURRENT_USER, REGSAM access = KEY_ALL_ACCESS)
+      : RootKey(hRoot), Access(access) {}
   ~TRegAccessor() { CloseKey(); }
   TRegAccessor(const TRegAccessor&) = delete;
   TRegAccessor& operator=(const TRegAccessor&) = delete;
 
   HKEY RootKey;
-  REGSAM Access = KEY_ALL_ACCESS;
+  REGSAM Access;  // asked for when a key is opened or created
   bool LazyWrite = true;  // when off, closing flushes the key first
 
   // Path relative to the root; a leading backslash is dropped. Returns whether a key is now open.

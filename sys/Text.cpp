@@ -49,11 +49,18 @@ bool DirectoryExists(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ToAnsi(const std::wstring& s) {
+std::string TextInCodePage(unsigned codePage, const std::wstring& s) {
   if (s.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+  const int length = static_cast<int>(s.size());
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int n = WideCharToMultiByte(codePage, flags, s.data(), length, nullptr, 0, nullptr, nullptr);
+  if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS) {  // UTF-8 has no best fit, and holds every character
+    flags = 0;
+    n = WideCharToMultiByte(codePage, flags, s.data(), length, nullptr, 0, nullptr, nullptr);
+  }
   std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  if (n > 0) WideCharToMultiByte(codePage, flags, s.data(), length, out.data(), n, nullptr, nullptr);
   return out;
 }
+
+std::string ToAnsi(const std::wstring& s) { return TextInCodePage(CP_ACP, s); }

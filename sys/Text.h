@@ -18,7 +18,11 @@ std::wstring IntToText(long long n);
 bool FileExists(const std::wstring& path);  // a directory does not count
 bool DirectoryExists(const std::wstring& path);
 
-// The system's ANSI code page, characters it cannot hold written as its default character.
+// s in the given code page. A character the code page cannot hold is written as the code page's
+// default character, never as a look-alike: a fullwidth or accented letter would otherwise name
+// another, believable file.
+std::string TextInCodePage(unsigned codePage, const std::wstring& s);
+// The same in the system's ANSI code page: the form of every text file the program writes.
 std::string ToAnsi(const std::wstring& s);
 // Longest file name the text-file writers accept.
 constexpr size_t MaxTextFileName = 259;

@@ -49,9 +49,17 @@ void TAnsiTextWriter::Close() {
   if (!CloseHandle(file_.Release())) RaiseInOut(GetLastError());
 }
 
-HANDLE StandardOutput() {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+HANDLE StandardHandle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
   return (h == INVALID_HANDLE_VALUE) ? nullptr : h;
 }
+
+}  // namespace
+
+HANDLE StandardOutput() { return StandardHandle(STD_OUTPUT_HANDLE); }
+
+HANDLE StandardError() { return StandardHandle(STD_ERROR_HANDLE); }
 
 void WriteAnsiLine(HANDLE h, const std::wstring& sText) { WriteAll(h, ToAnsi(sText) + "\r\n"); }

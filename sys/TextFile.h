@@ -28,7 +28,9 @@ private:
   std::string buffer_;
 };
 
-// A standard-output handle the process was given, or none.
+// A standard-output / standard-error handle the process was given, or none.
 HANDLE StandardOutput();
-// Writes lines to a handle the program does not own (standard output), through the same conversion.
+HANDLE StandardError();
+// Writes lines to a handle the program does not own (standard output or error), through the same
+// conversion.
 void WriteAnsiLine(HANDLE h, const std::wstring& sText);

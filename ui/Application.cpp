@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "sys/Errors.h"
+#include "sys/TextFile.h"
 #include "ui/MessageBox.h"
 
 namespace ui {
@@ -17,6 +18,8 @@ std::wstring& Title() {
 }
 
 HWND g_hApplication = nullptr;
+bool g_unattended = false;
+UINT g_unattendedExitCode = 0;
 
 std::wstring Widen(const char* s) {
   int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
@@ -24,6 +27,19 @@ std::wstring Widen(const char* s) {
   if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
   if (!w.empty()) w.pop_back();
   return w;
+}
+
+// Call inside a catch block: the message of the failure being handled.
+std::wstring ExceptionMessage() {
+  try {
+    throw;
+  } catch (const EError& e) {
+    return e.Message;
+  } catch (const std::exception& e) {
+    return Widen(e.what());
+  } catch (...) {
+    return L"Unknown error";
+  }
 }
 
 }  // namespace
@@ -74,17 +90,22 @@ int RunMessageLoop() {
 }
 
 void ShowException() {
-  std::wstring message;
-  try {
-    throw;
-  } catch (const EError& e) {
-    message = e.Message;
-  } catch (const std::exception& e) {
-    message = Widen(e.what());
-  } catch (...) {
-    message = L"Unknown error";
+  const std::wstring message = ExceptionMessage();
+  if (g_unattended) {
+    if (HANDLE err = StandardError()) {
+      try {
+        WriteAnsiLine(err, message);
+      } catch (...) {
+      }
+    }
+    ExitProcess(g_unattendedExitCode);
   }
   ShowMessageBox(message, Title(), MB_OK | MB_ICONERROR);
+}
+
+void SetUnattended(UINT exitCode) {
+  g_unattended = true;
+  g_unattendedExitCode = exitCode;
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/Unit1Res.h"
+#include "tests/e2e/GuiDriver.h"
 #include "tests/e2e/Planting.h"
 
 using namespace e2e;
@@ -157,7 +158,9 @@ TEST(DetectionKnownFiles, AllFiveNamesInBothFoldersComeInFolderOrder) {
   EXPECT_EQ(ScanRows(install), RowTexts(expected));
 }
 
-TEST(DetectionKnownFiles, UserinitThatIsNotAStringStopsTheScanWithTheErrorBox) {
+// The unattended run ends by itself with the error on standard error; the window's Scan button shows
+// it in the default error box and leaves both buttons disabled.
+TEST(DetectionKnownFiles, UserinitThatIsNotAStringStopsTheScan) {
   const std::wstring sys = SystemFolder();
   TInstall install(L"detect-userinit-error");
   const std::wstring report = install.Dir + L"report.txt";
@@ -173,16 +176,25 @@ TEST(DetectionKnownFiles, UserinitThatIsNotAStringStopsTheScanWithTheErrorBox) {
     planting.File(sys + L"ntos.exe", "x");
     planting.Value(HKEY_LOCAL_MACHINE, WinlogonKey, L"Userinit", type, Utf16(sys + L"ntos.exe") + std::string(2, '\0'));
     DeleteFileW(report.c_str());
-    TSession session(install.Exe, L"-log \"" + report + L"\"");
+    TRun run = RunProgram(install.Exe, L"-log \"" + report + L"\"", nullptr, 60000, true);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_TRUE(run.Boxes.empty());
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_EQ(run.Errors, "Invalid data type for 'Userinit'\r\n");
+    EXPECT_FALSE(Exists(report)) << "the pass went no further";
+
+    TSession session(install.Exe, L"");
+    HWND main = session.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    HWND scan = ControlById(main, IDC_BUTTON1);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(scan) != FALSE; }));
+    Press(scan);
     TBox box;
     ASSERT_TRUE(session.WaitForBox(box, IDOK, 60000));
     EXPECT_EQ(box.Text, L"Invalid data type for 'Userinit'");
     EXPECT_EQ(box.Caption, L"Tarvik Trojan Remover");
-
-    // The pass went no further: no report, the process goes on with its window, both buttons disabled.
-    HWND main = session.WaitForMainWindow();
-    ASSERT_NE(main, nullptr);
-    EXPECT_FALSE(Exists(report));
+    // The pass went no further: the process goes on with its window, both buttons disabled.
     int buttonsSeen = 0;
     for (int id : {IDC_BUTTON1, IDC_BUTTON2}) {
       HWND button = ControlById(main, id);

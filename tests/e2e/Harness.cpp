@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace e2e {
 
@@ -180,20 +181,57 @@ TInstall::TInstall(const std::wstring& sName) {
 
 TInstall::~TInstall() { RemoveTree(Dir); }
 
+namespace {
+
+// A pipe whose writing end a started program inherits; what it writes is collected into a text.
+class TOutputPipe {
+public:
+  TOutputPipe() {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    CreatePipe(&read_, &Write, &sa, 0);
+    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+  }
+  ~TOutputPipe() {
+    CloseWritingEnd();
+    if (read_) CloseHandle(read_);
+  }
+  TOutputPipe(const TOutputPipe&) = delete;
+  TOutputPipe& operator=(const TOutputPipe&) = delete;
+  HANDLE Write = nullptr;
+  void CloseWritingEnd() {
+    if (Write) CloseHandle(Write);
+    Write = nullptr;
+  }
+  // Appends what is waiting in the pipe, without waiting for more.
+  void Drain(std::string& text) {
+    DWORD avail = 0;
+    while (read_ && PeekNamedPipe(read_, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (!ReadFile(read_, buffer, sizeof(buffer), &got, nullptr) || got == 0) break;
+      text.append(buffer, got);
+    }
+  }
+
+private:
+  HANDLE read_ = nullptr;
+};
+
+}  // namespace
+
 TRun RunProgram(const std::wstring& sExe, const std::wstring& sArgs, TAnswer fAnswer, DWORD timeoutMs,
                 bool bCaptureOutput) {
   TRun run;
   std::wstring cmd = L"\"" + sExe + L"\"" + (sArgs.empty() ? L"" : L" " + sArgs);
   STARTUPINFOW si{sizeof(si)};
   PROCESS_INFORMATION pi{};
-  HANDLE readOut = nullptr, writeOut = nullptr;
+  std::unique_ptr<TOutputPipe> out, err;
   if (bCaptureOutput) {
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    CreatePipe(&readOut, &writeOut, &sa, 0);
-    SetHandleInformation(readOut, HANDLE_FLAG_INHERIT, 0);
+    out = std::make_unique<TOutputPipe>();
+    err = std::make_unique<TOutputPipe>();
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeOut;
-    si.hStdError = writeOut;
+    si.hStdOutput = out->Write;
+    si.hStdError = err->Write;
     si.hStdInput = nullptr;
   }
   std::wstring dir = sExe.substr(0, sExe.find_last_of(L'\\') + 1);
@@ -201,18 +239,18 @@ TRun RunProgram(const std::wstring& sExe, const std::wstring& sArgs, TAnswer fAn
     ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
     return run;
   }
-  if (writeOut) CloseHandle(writeOut);
+  auto drain = [&] {
+    if (!bCaptureOutput) return;
+    out->Drain(run.Output);
+    err->Drain(run.Errors);
+  };
+  if (bCaptureOutput) {
+    out->CloseWritingEnd();
+    err->CloseWritingEnd();
+  }
   DWORD start = GetTickCount();
   for (;;) {
-    if (readOut) {
-      DWORD avail = 0;
-      while (PeekNamedPipe(readOut, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
-        char buffer[4096];
-        DWORD got = 0;
-        if (!ReadFile(readOut, buffer, sizeof(buffer), &got, nullptr) || got == 0) break;
-        run.Output.append(buffer, got);
-      }
-    }
+    drain();
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
     if (HWND box = FindProcessWindow(pi.dwProcessId, L"#32770")) {
       Sleep(50);  // let the box finish laying out its text
@@ -233,16 +271,7 @@ TRun RunProgram(const std::wstring& sExe, const std::wstring& sArgs, TAnswer fAn
       break;
     }
   }
-  if (readOut) {
-    DWORD avail = 0;
-    while (PeekNamedPipe(readOut, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
-      char buffer[4096];
-      DWORD got = 0;
-      if (!ReadFile(readOut, buffer, sizeof(buffer), &got, nullptr) || got == 0) break;
-      run.Output.append(buffer, got);
-    }
-    CloseHandle(readOut);
-  }
+  drain();
   GetExitCodeProcess(pi.hProcess, &run.ExitCode);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);

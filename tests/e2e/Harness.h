@@ -31,6 +31,7 @@ struct TRun {
   bool TimedOut = false;
   std::vector<TBox> Boxes;  // every message box shown, in order
   std::string Output;       // what the program wrote to its standard output
+  std::string Errors;       // and to its standard error
 };
 
 // One running program: started with a command line; its main window, boxes and exit are awaited.
@@ -57,6 +58,7 @@ TBox ReadBox(HWND hBox);
 
 // Starts exe with the arguments (the text after the program name); answers boxes with fAnswer
 // (default: the first button); waits up to timeoutMs and kills the process when it is still running.
+// With bCaptureOutput the program's standard output and standard error go to pipes of their own.
 TRun RunProgram(const std::wstring& sExe, const std::wstring& sArgs, TAnswer fAnswer = nullptr,
                 DWORD timeoutMs = 60000, bool bCaptureOutput = false);
 

@@ -1,5 +1,7 @@
 #include "tests/e2e/Planting.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -94,6 +96,34 @@ void TPlanting::Value(HKEY root, const std::wstring& sKey, const std::wstring& s
 void TPlanting::Text(HKEY root, const std::wstring& sKey, const std::wstring& sName, const std::wstring& sText,
                      DWORD type) {
   Value(root, sKey, sName, type, Utf16(sText));
+}
+
+TReadOnlyKey::TReadOnlyKey(HKEY hRoot, std::wstring sKey) : root_(hRoot), key_(std::move(sKey)) {
+  HKEY k;
+  if (RegOpenKeyExW(root_, key_.c_str(), 0, READ_CONTROL | WRITE_DAC, &k) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open " << Narrow(key_) << " to change its access list";
+    return;
+  }
+  DWORD size = 0;
+  RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, nullptr, &size);
+  saved_.resize(size);
+  EXPECT_EQ(RegGetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data(), &size), ERROR_SUCCESS);
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr);
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+  LocalFree(sd);
+  RegCloseKey(k);
+}
+
+TReadOnlyKey::~TReadOnlyKey() {
+  if (saved_.empty()) return;
+  HKEY k;
+  if (RegOpenKeyExW(root_, key_.c_str(), 0, WRITE_DAC, &k) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot give " << Narrow(key_) << " its access list back";
+    return;
+  }
+  EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
+  RegCloseKey(k);
 }
 
 std::string Utf16(const std::wstring& s) {

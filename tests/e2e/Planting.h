@@ -46,6 +46,22 @@ private:
   std::vector<TSaved> values_;
 };
 
+// A registry key that everybody may read and nobody may change, as a trojan guards its entries, for
+// the life of the object; the key's own access list comes back at the end. Declare it after the
+// planting of the key's values, so that the list is back before they are.
+class TReadOnlyKey {
+public:
+  TReadOnlyKey(HKEY hRoot, std::wstring sKey);
+  ~TReadOnlyKey();
+  TReadOnlyKey(const TReadOnlyKey&) = delete;
+  TReadOnlyKey& operator=(const TReadOnlyKey&) = delete;
+
+private:
+  HKEY root_;
+  std::wstring key_;
+  std::string saved_;  // the key's own access list
+};
+
 std::string Utf16(const std::wstring& s);  // with its terminating NUL
 // An image of `size` bytes (at least 64) with "MZ" in front and "PE\0\0" at the offset stored at byte 60.
 std::string PEImage(size_t size, unsigned peOffset = 128);

@@ -262,8 +262,8 @@ TEST(RemovalSafety, BackupsAreNeverLostSilently) {
   TRun run = Cure(install);
   EXPECT_FALSE(Exists(file));
   EXPECT_EQ(ReadBytes(install.Dir + L"Backups"), "not a folder");
-  EXPECT_TRUE(Contains(run.Output, "\"" + Narrow(file) + "\",\"\",no backup copy: no Backups folder at " +
+  EXPECT_TRUE(Contains(run.Errors, "\"" + Narrow(file) + "\",\"\",no backup copy: no Backups folder at " +
                                        Narrow(install.Dir) + "Backups\\; file deleted"))
-      << run.Output;
+      << run.Errors;
   DeleteFileW((install.Dir + L"Backups").c_str());
 }

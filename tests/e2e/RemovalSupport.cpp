@@ -324,6 +324,29 @@ int RunShell(const std::string& command, DWORD timeoutMs) {
   return result;
 }
 
+namespace {
+
+std::string ShellQuoted(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+TRun RunProgramWithoutDisplay(const std::wstring& sExe, const std::vector<std::wstring>& args) {
+  TRun run;
+  const std::string errors = "/tmp/tarvik-no-display-" + std::to_string(GetCurrentProcessId()) + ".err";
+  std::string command = "cd / && timeout 60 env -u DISPLAY wine " + ShellQuoted(Narrow(sExe));
+  for (const std::wstring& arg : args) command.append(" ").append(ShellQuoted(Narrow(arg)));
+  const int status = RunShell(command + " 2>" + errors, 90000);
+  run.TimedOut = status < 0 || status == 124;  // 124: ended by timeout
+  run.ExitCode = static_cast<DWORD>(status);
+  run.Errors = ReadBytes(WindowsPathOf(Widen(errors)));
+  DeleteFileW(WindowsPathOf(Widen(errors)).c_str());
+  return run;
+}
+
 TSmallDisk::TSmallDisk(const std::string& name, unsigned kilobytes) {
   unix_ = "/tmp/tarvik-disk-" + name + "-" + std::to_string(GetCurrentProcessId());
   Mounted = RunShell("mkdir -p " + unix_ + " && mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tmpfs " +

@@ -104,6 +104,10 @@ std::wstring UnixPathOf(const std::wstring& windowsPath);
 
 // Runs a Unix shell command outside Wine and waits for it; its exit status, or -1 when it did not end.
 int RunShell(const std::string& command, DWORD timeoutMs = 60000);
+// Starts the program with these arguments as a Unix shell does ("wine <exe> <args>"), without the X
+// display (DISPLAY unset): as on a machine that has no desktop, no window can be made. Gives its exit
+// code and standard error; TimedOut when it did not end within a minute.
+TRun RunProgramWithoutDisplay(const std::wstring& sExe, const std::vector<std::wstring>& args);
 
 // A small file system of its own (tmpfs), mounted for the test and unmounted at the end. Mounting needs
 // the right to mount; Mounted tells whether it worked.

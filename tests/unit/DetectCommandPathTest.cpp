@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "detect/Rules.h"
+#include "sys/Text.h"
 #include "sys/uReg.h"
 #include "tests/unit/DetectFixtures.h"
 
@@ -102,4 +103,31 @@ TEST(LongPathOf, LongFormThatDoesNotFitIsNotTruncated) {
 
   DeleteFileW(file.c_str());  // the temporary folder's own removal does not reach this deep
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(it->c_str());
+}
+
+// A command of the 32-bit view starts a 32-bit program, whose system folder is SysWOW64.
+TEST(NormalizeCommandPath, CommandsOfThe32BitViewNameSysWOW64Files) {
+  const std::wstring sys = SystemDir(), win = WindowsDir(), wow = SystemWow64Dir();
+  ASSERT_FALSE(wow.empty()) << "the test prefix has a SysWOW64 folder";
+  TPlantedFile inWow(wow + L"tarvik-norm-wow.exe", "x");
+  TPlantedFile inSystem(sys + L"tarvik-norm-sys32.exe", "x");
+  struct TCase {
+    std::wstring In, Out;
+  } cases[] = {
+      {L"tarvik-norm-wow.exe /s", wow + L"tarvik-norm-wow.exe"},
+      {L"tarvik-norm-sys32.exe", L"tarvik-norm-sys32.exe"},  // not where a 32-bit program looks
+      {L"%SystemRoot%\\system32\\sdra64.exe", wow + L"sdra64.exe"},
+      {L"\"" + UpperAZ(sys) + L"sdra64.exe\" -run", wow + L"sdra64.exe"},
+      {win + L"\\system32\\sdra64.exe", wow + L"sdra64.exe"},
+      {wow + L"sdra64.exe", wow + L"sdra64.exe"},
+      {win + L"system32drivers\\x.exe", win + L"system32drivers\\x.exe"},
+      {L"C:\\Program Files\\App\\a.exe", L"C:\\Program Files\\App\\a.exe"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.In));
+    EXPECT_EQ(NormalizeCommandPath(c.In, true), c.Out);
+  }
+  // The native view keeps the system folder.
+  EXPECT_EQ(NormalizeCommandPath(sys + L"sdra64.exe"), sys + L"sdra64.exe");
 }

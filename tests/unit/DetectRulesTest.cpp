@@ -105,6 +105,40 @@ TEST(FindRunValueFor, OnlyStringValuesThatStartTheFileMatchAndTheLastOneWins) {
   EXPECT_EQ(FindRunValueFor(HKEY_CURRENT_USER, ScratchRun, p), L"") << "no key";
 }
 
+// A scan pass reads each Run key once, at its first use, and forgets it when it ends: a change made
+// meanwhile is seen by the next use outside the pass and by the next pass, never by the same pass.
+TEST(RunCommands, AKeyIsReadOncePerScanPassAndAfreshOutsideIt) {
+  const HKEY root = HKEY_CURRENT_USER;
+  const std::wstring path = RootKeyName(root) + ScratchRun + L"\\";
+  TRegKeyGuard guard(root, ScratchRoot);
+  SetValues(root, {{L"a", REG_SZ, Utf16(L"\"C:\\A.exe\" -x")}, {L"n", REG_DWORD, std::string(4, '\0')}});
+  TRunCommandCache cache;
+  {
+    const TRunCommandCache::TPass pass(cache);
+    const TRunCommands& first = cache.Of(root, ScratchRun);
+    ASSERT_EQ(first.size(), 1u) << "string values only";
+    EXPECT_EQ(first[0].Name, L"a");
+    EXPECT_EQ(first[0].Path, L"C:\\A.exe");
+    EXPECT_EQ(cache.FindRunValueFor(root, ScratchRun, L"c:\\a.EXE"), path + L"a");
+    SetValues(root, {{L"b", REG_SZ, Utf16(L"C:\\b.exe")}});
+    EXPECT_EQ(cache.Of(root, ScratchRun).size(), 1u) << "read once in the pass";
+    EXPECT_EQ(cache.FindRunValueFor(root, ScratchRun, L"C:\\b.exe"), L"");
+  }
+  EXPECT_EQ(cache.FindRunValueFor(root, ScratchRun, L"C:\\b.exe"), path + L"b") << "outside a pass: read afresh";
+  SetValues(root, {{L"c", REG_SZ, Utf16(L"C:\\b.exe")}});
+  std::wstring last;  // of the two values that start the file, the later in enumeration order
+  for (const std::wstring& name : EnumerationOrder(root))
+    if (name == L"b" || name == L"c") last = name;
+  EXPECT_EQ(cache.FindRunValueFor(root, ScratchRun, L"C:\\b.exe"), path + last) << "at every use";
+  RegDeleteKeyValueW(root, (ScratchRoot + L"\\Run").c_str(), L"b");
+  RegDeleteKeyValueW(root, (ScratchRoot + L"\\Run").c_str(), L"c");
+  {
+    const TRunCommandCache::TPass pass(cache);
+    EXPECT_EQ(cache.FindRunValueFor(root, ScratchRun, L"C:\\b.exe"), L"") << "a new pass reads afresh";
+    EXPECT_EQ(cache.Of(root, ScratchRun).size(), 1u);
+  }
+}
+
 TEST(CheckRunUserinitValue, AStringValueNamedUserinitIsAFinding) {
   TTempDir dir;
   TPlantedFile file(dir.Path + L"Some Long Program Name.exe", "x");

@@ -122,8 +122,29 @@ TEST_F(RegistryTest, ValuePathHelpersTestDeleteReadAndWrite) {
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, L"\\" + Key, L"sz"), L"text");
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, Key + L"\\New", L"x"), L"");
   TRegAccessor reg(HKEY_CURRENT_USER);
-  EXPECT_TRUE(reg.OpenKey(Key + L"\\New", false)) << "reading creates the missing key";
+  EXPECT_FALSE(reg.OpenKey(Key + L"\\New", false)) << "reading does not create the missing key";
   EXPECT_EQ(ErrorOf([] { ReadRegString(HKEY_CURRENT_USER, Key, L"dword0"); }), L"Invalid data type for 'dword0'");
   WriteRegString(HKEY_CURRENT_USER, Key + L"\\Written", L"v", L"hello");
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, Key + L"\\Written", L"v"), L"hello");
+}
+
+// A key that everybody may read and nobody may change, as a trojan guards its Run key: an accessor
+// that only reads still opens it, and a write through it still fails.
+TEST_F(RegistryTest, ReadingAKeyThatRefusesWritingAsksOnlyToRead) {
+  test::TReadOnlyKey readOnly(HKEY_CURRENT_USER, Key);
+  TRegAccessor full(HKEY_CURRENT_USER);
+  ASSERT_FALSE(full.OpenKey(Key, false)) << "the registry does not refuse full access here";
+
+  TRegAccessor reader(HKEY_CURRENT_USER, KEY_READ);
+  ASSERT_TRUE(reader.OpenKey(Key, false));
+  EXPECT_EQ(reader.GetDataType(L"sz"), TRegDataType::String);
+  EXPECT_EQ(reader.ReadString(L"sz"), L"text");
+  const std::vector<std::wstring> names = reader.GetValueNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), L"dword5"), names.end());
+  EXPECT_EQ(ErrorOf([&] { reader.WriteString(L"sz", L"changed"); }), L"Failed to set data for 'sz'");
+
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, Key, L"sz"), L"text");
+  EXPECT_EQ(ErrorOf([] { ReadRegString(HKEY_CURRENT_USER, Key, L"dword0"); }), L"Invalid data type for 'dword0'");
+  EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, Key + L"\\sz"));
+  EXPECT_FALSE(RegDeleteValuePath(HKEY_CURRENT_USER, Key + L"\\sz"));
 }

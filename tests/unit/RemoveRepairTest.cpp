@@ -162,18 +162,17 @@ TEST(Repair, UserinitHandlerLeavesUserinitAloneUnlessTheTextIsAWholeEntry) {
     EXPECT_TRUE(boxes.Boxes.empty());
   }
 
-  // Winlogon's key cannot be written: Userinit is read all the same, and the failed write raises.
-  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", infected);
+  // Winlogon's key cannot be opened for writing: Userinit is still read (reading asks for no more), the
+  // repair cannot be written, and the outcome says so; Userinit is left as it was.
+  const std::wstring present = SystemFolder() + L"userinit.exe," + trojan + L",";
+  SetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit", present);
   TReadOnlyKey readOnly(HKEY_LOCAL_MACHINE, WinlogonKeyPath);
   TBoxRecorder boxes;
-  try {
-    RepairUserinitValue(trojan + L",");
-    ADD_FAILURE() << "no error";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message, L"Failed to set data for 'Userinit'");
-  }
-  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), infected);
-  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(RepairUserinitValue(trojan + L","));
+  EXPECT_EQ(GetString(HKEY_LOCAL_MACHINE, WinlogonKeyPath, L"Userinit"), present);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, trojan + L",\r\n\r\n" + Failed + L" " + SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(boxes.Boxes[0].Style, WarningStyle);
 }
 
 // Every entry equal to the text goes (A to Z folded, blanks and quotes around it ignored); the others

@@ -85,3 +85,27 @@ TEST(ScanPass, FindingsEnableDeleteAfterAnInteractivePassOnly) {
   EXPECT_FALSE(f.Button2.Enabled()) << "disabled after a silent pass, even with rows";
   EXPECT_TRUE(f.Button1.Enabled());
 }
+
+// Each pass reads the Run keys anew: a value changed between two passes shows in the second.
+TEST(ScanPass, EachPassReadsTheRunKeysAnew) {
+  TForm1& f = MainForm();
+  const std::wstring runKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::wstring planted = SystemDir() + L"twext.exe";
+  test::WriteFileBytes(planted, "not a program");
+  struct TRemoveAtEnd {
+    std::wstring path;
+    ~TRemoveAtEnd() { DeleteFileW(path.c_str()); }
+  } cleanup{planted};
+  test::TRegValueGuard first(HKEY_CURRENT_USER, runKey, L"TarvikPassFirst");
+  test::TRegValueGuard second(HKEY_CURRENT_USER, runKey, L"TarvikPassSecond");
+  test::SetString(HKEY_CURRENT_USER, runKey, L"TarvikPassFirst", planted);
+  f.Scan(true);
+  ASSERT_EQ(f.LV.Count(), 1);
+  EXPECT_EQ(f.LV.SubItem(0, 1), L"HKEY_CURRENT_USER\\" + runKey + L"\\TarvikPassFirst");
+
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, runKey.c_str(), L"TarvikPassFirst");
+  test::SetString(HKEY_CURRENT_USER, runKey, L"TarvikPassSecond", L"\"" + planted + L"\" /s");
+  f.Scan(true);
+  ASSERT_EQ(f.LV.Count(), 1);
+  EXPECT_EQ(f.LV.SubItem(0, 1), L"HKEY_CURRENT_USER\\" + runKey + L"\\TarvikPassSecond");
+}
