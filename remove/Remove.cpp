@@ -153,7 +153,6 @@ void TForm1::Remove(bool bSilent, bool bReboot) {
       }
       if (!FileExists(sFile)) action = sDeleted;
     }
-    LV.SetSubItem(i, 0, outcome.Action(action));
 
     const std::wstring sKey = TrimBlanks(sReg);
     if (CheckBox2.Checked() && !sKey.empty()) BackupRunKeys();
