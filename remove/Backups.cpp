@@ -89,7 +89,7 @@ void AppendLine(const std::wstring& sText, const std::wstring& sFileName) {
 
 namespace {
 
-const std::wstring RegistryEditorExe() { return WindowsDir() + L"\\regedit.exe"; }
+std::wstring RegistryEditorExe() { return WindowsDir() + L"\\regedit.exe"; }
 
 // Starts the Registry Editor, hidden, to export sKey with its subkeys to sTarget; nothing waits for it.
 void ExportKey(const std::wstring& sTarget, const std::wstring& sKey) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "detect/Rules.h"
 #include "sys/Text.h"
 #include "sys/uReg.h"
 
@@ -63,10 +64,8 @@ std::wstring UserinitEntryKey(const std::wstring& sEntry, bool bWow64) {
   std::wstring s = TrimBlanks(sEntry);
   while (!s.empty() && s.front() == L'"') s.erase(0, 1);
   while (!s.empty() && s.back() == L'"') s.pop_back();
-  s = LowerAZ(TrimBlanks(Expanded(TrimBlanks(s))));
-  const std::wstring system = LowerAZ(SystemDir()), wow64 = LowerAZ(SystemWow64Dir());
-  if (bWow64 && !wow64.empty() && s.rfind(system, 0) == 0) s = wow64 + s.substr(system.size());
-  return s;
+  s = TrimBlanks(Expanded(TrimBlanks(s)));
+  return LowerAZ(bWow64 ? RedirectedToWow64(s) : s);
 }
 
 bool IsUserinitEntry(const std::wstring& sUserinit, const std::wstring& sText, bool bWow64) {

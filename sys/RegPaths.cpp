@@ -94,8 +94,7 @@ void WriteRegString(HKEY hRoot, const std::wstring& sKey, const std::wstring& sN
 
 bool HasWow64Views() {
 #ifdef _WIN64
-  TRegKey k;
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node", 0, KEY_READ, k.Put()) == ERROR_SUCCESS;
+  return RegKeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node");
 #else
   return false;
 #endif
